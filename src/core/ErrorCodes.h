@@ -1,0 +1,48 @@
+#pragma once
+
+// The one table of error codes. Each entry: number, name, user text (shown in message
+// boxes where a caller has no fixed text of its own), log text. Ranges per subsystem:
+//   0-999 generic, 1000 core files and text, 2000 settings and identity,
+//   3000 database, 4000 records, 5000 capture, 6000 report authoring, 7000 output,
+//   8000 platform services, 9000 integration.
+#define SD_ERROR_CODES(X)                                                                  \
+    X(0, Success, "成功", "success")                                                       \
+    X(1, InternalError, "内部错误", "internal error")                                      \
+    X(2, InvalidArgument, "参数错误", "invalid argument")                                  \
+    X(3, NotImplemented, "功能尚未提供", "not implemented")                                \
+    X(4, Cancelled, "操作已取消", "cancelled")                                             \
+    X(5, Timeout, "操作超时", "timeout")                                                   \
+    X(1000, FileNotFound, "文件没有找到", "file not found")                                \
+    X(1001, FileReadFailed, "文件读取失败", "file read failed")                            \
+    X(1002, FileWriteFailed, "文件写入失败", "file write failed")                          \
+    X(1003, UnsafePath, "路径不安全", "unsafe path refused")                               \
+    X(1004, EncodingFailed, "文字编码转换失败", "text encoding failed")                    \
+    X(1005, BadDateFormat, "日期格式错误", "bad date format")                              \
+    X(1006, BadColor, "颜色格式错误", "bad colour text")                                   \
+    X(1007, NameClash, "无法生成唯一文件名", "no unique file name could be drawn")        \
+    X(2000, ConfigMissing, "文件没有找到,加载xml失败", "configuration file missing")       \
+    X(2001, ConfigMalformed, "配置文件格式错误", "configuration file malformed")           \
+    X(2002, ConfigRootMismatch, "配置文件根元素错误", "configuration root mismatch")       \
+    X(2003, ConfigNotInteger, "配置项不是整数", "configuration value is not an integer")   \
+    X(2004, ConfigSaveFailed, "配置文件保存失败", "configuration save failed")             \
+    X(2005, GuidFailed, "GUID 获取失败", "GUID generation failed")                          \
+    X(3000, DbConnectFailed, "数据连接失败!", "database connection failed")                \
+    X(3001, DbLinkFileBad, "数据链接文件错误", "bad database link file")                   \
+    X(3002, DbQueryFailed, "数据库操作失败", "database statement failed")                  \
+    X(3003, DbNotFound, "记录不存在", "row not found")                                     \
+    X(3004, DbConflict, "数据已被其它用户修改", "conflicting change")                      \
+    X(3005, DbSchemaFailed, "数据库结构创建失败", "schema creation failed")                \
+    X(3006, DbStatementRefused, "SQL语句不允许", "statement refused")                      \
+    X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \
+    X(8001, IpcPeerRefused, "拒绝了未授权的连接", "IPC peer refused")                      \
+    X(8002, ProcessFailed, "程序启动失败", "process start failed")
+
+namespace sd {
+
+enum class ErrorCode : int {
+#define SD_ERROR_ENUM(number, name, user, log) name = number,
+    SD_ERROR_CODES(SD_ERROR_ENUM)
+#undef SD_ERROR_ENUM
+};
+
+} // namespace sd

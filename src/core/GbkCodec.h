@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace sd {
+
+// Text in the ANSI code page of the stations and their peers (CP936, GBK), through
+// iconv. Both directions are total: invalid input never fails or crashes.
+namespace GbkCodec {
+
+// Characters GBK cannot hold become '?'.
+QByteArray encode(const QString &text);
+
+// Bytes that are not valid GBK become U+FFFD; decoding carries on after them.
+QString decode(const QByteArray &bytes);
+QString decode(const char *data, qsizetype size);
+
+// True when every character of text has a GBK form.
+bool canEncode(const QString &text);
+
+} // namespace GbkCodec
+
+} // namespace sd
