@@ -181,6 +181,9 @@ void tst_IniFile::write_data()
         << QByteArray("[a]\nx=1\n[b]\n[a]\ny=5\n");
     QTest::newRow("value trimmed as it would be read")
         << QByteArray("[a]\nx=1\n") << "a" << "x" << "  v  " << QByteArray("[a]\nx=v\n");
+    QTest::newRow("undecodable bytes of other lines survive")
+        << QByteArray("[a]\r\nname=\xff\xfe\x81\r\nx=1\r\n") << "a" << "x" << "2"
+        << QByteArray("[a]\r\nname=\xff\xfe\x81\r\nx=2\r\n");
     QTest::newRow("empty document")
         << QByteArray() << "a" << "k" << "v" << QByteArray("[a]\r\nk=v\r\n");
 }
