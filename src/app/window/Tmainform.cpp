@@ -324,8 +324,8 @@ void Tmainform::TB_ExitClick()
     if (!sequence.run(context))
         return;
     m_exiting = true;
+    // The last window closing ends the event loop.
     close();
-    QCoreApplication::exit(0);
 }
 
 void Tmainform::closeEvent(QCloseEvent *event)
