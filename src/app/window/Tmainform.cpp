@@ -293,6 +293,9 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     m_statusPanes->setUser(userName);
     m_rightPanel->setTabShown(RightPanel::CommonTemplates, m_settings.useCommonTemplates);
     m_rightPanel->setTabShown(RightPanel::ReceivedImages, m_settings.useDicomReceivedImageTab);
+    // Without a window manager (kiosk sessions) maximising alone does not resize.
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
     m_statusPanes->fillReportFormats(m_station.filePath(QStringLiteral("reportformat")), m_settings.defaultReportFormat);
     m_tools->videoRecording->setEnabled(false);
