@@ -1,5 +1,6 @@
 #include "app/TSystemParams.h"
 #include "report/TSelectForm.h"
+#include "report/TemplateFeature.h"
 #include "report/TemplateInserter.h"
 #include "report/TemplateSettings.h"
 #include "report/TemplateTree.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void panelShowsSortedTreeAndInsertsOnDoubleClick();
     void appendBoxesStayInStep();
     void normalPartsPanelListsTheRecordsParts();
+    void featureSitsOnTheGeneralSubTab();
 
 private:
     QPoint pointOf(QTextEdit *editor, int position);
@@ -44,6 +47,7 @@ void tst_TemplateForms::init()
 {
     QVERIFY(m_params.LoadFromText(QStringLiteral("<config/>")).ok());
     m_settings = std::make_unique<TemplateSettings>(&m_params);
+    m_repository = test::FakeTemplateRepository();
     m_inserter = std::make_unique<TemplateInserter>(&m_repository, m_settings.get());
     m_inserter->setReportDocuments(&m_findings, &m_impression);
     m_window = std::make_unique<Tmodform>(m_inserter.get(), m_settings.get(), 620);
@@ -153,6 +157,21 @@ void tst_TemplateForms::normalPartsPanelListsTheRecordsParts()
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->findChild<QTextEdit *>(QStringLiteral("Rich_SJ"))->toPlainText(), QStringLiteral("肝脏大小正常\n"));
     QVERIFY(m_findings.isEmpty());
+}
+
+void tst_TemplateForms::featureSitsOnTheGeneralSubTab()
+{
+    m_repository.add(0, QStringLiteral("肝脏"));
+    QWidget tab;
+    TemplateFeature feature(&m_params, &tab, 620);
+    auto *subTabs = tab.findChild<QTabWidget *>(QStringLiteral("PageControl_MoBan"));
+    QVERIFY(subTabs);
+    QCOMPARE(subTabs->tabText(0), QStringLiteral("通用"));
+    QCOMPARE(subTabs->widget(0), feature.panel());
+    // Without a template connection the tree stays empty.
+    QCOMPARE(feature.panel()->treeView()->topLevelItemCount(), 0);
+    feature.setRepository(&m_repository);
+    QCOMPARE(feature.panel()->treeView()->topLevelItemCount(), 1);
 }
 
 QTEST_MAIN(tst_TemplateForms)
