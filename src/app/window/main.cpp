@@ -1,5 +1,6 @@
 #include "app/Messages.h"
 #include "app/Station.h"
+#include "app/Tdm.h"
 #include "app/window/Tmainform.h"
 
 #include <QApplication>
@@ -32,6 +33,18 @@ int main(int argc, char *argv[])
         station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
         return 1;
     }
+
+    // --- data module (database): a failed main connection ends the program here, before
+    // any login window; the watchdog's verdict ends it later.
+    sd::Tdm dm(station);
+    if (!dm.create())
+        return 1;
+    QObject::connect(&dm.watchdog(), &sd::ConnectionWatchdog::fatal, &app, [&](const QString &text) {
+        sd::Messages::critical(text);
+        station.log().add(QStringLiteral("退出"), text);
+        QCoreApplication::exit(1);
+    });
+    // --- end data module
 
     sd::Tmainform window(station);
     window.show();
