@@ -35,11 +35,14 @@ int lineOfOffset(const QByteArray &data, ptrdiff_t offset)
     return static_cast<int>(data.left(limit).count('\n')) + 1;
 }
 
-Status parseInto(pugi::xml_document &document, const QByteArray &data, const QString &subject)
+Status parseInto(pugi::xml_document &document, const QByteArray &data, const QString &subject,
+                 std::string &lineEnd, bool &endsWithLineEnd)
 {
     const pugi::xml_parse_result result =
         document.load_buffer(data.constData(), static_cast<size_t>(data.size()), parseOptions,
                              pugi::encoding_utf8);
+    lineEnd = data.contains("\r\n") ? "\r\n" : "\n";
+    endsWithLineEnd = data.endsWith('\n');
     if (!result) {
         return makeError(ErrorCode::ConfigMalformed,
                          QStringLiteral("%1: 第 %2 行: %3")
@@ -62,12 +65,12 @@ Status TSystemParams::LoadFromFile(const QString &fileName)
         return makeError(ErrorCode::ConfigMissing, m_fileName + QStringLiteral(" 文件没有找到,加载xml失败"));
     if (!file.open(QIODevice::ReadOnly))
         return makeError(ErrorCode::FileReadFailed, m_fileName + QStringLiteral(": ") + file.errorString());
-    return parseInto(m_document, file.readAll(), m_fileName);
+    return parseInto(m_document, file.readAll(), m_fileName, m_lineEnd, m_endsWithLineEnd);
 }
 
 Status TSystemParams::LoadFromText(const QString &xml)
 {
-    return parseInto(m_document, xml.toUtf8(), QStringLiteral("config.xml"));
+    return parseInto(m_document, xml.toUtf8(), QStringLiteral("config.xml"), m_lineEnd, m_endsWithLineEnd);
 }
 
 Status TSystemParams::Save() const
@@ -79,8 +82,18 @@ Status TSystemParams::Save() const
 
 Status TSystemParams::SaveToFile(const QString &fileName) const
 {
+    // The parser keeps whitespace inside elements but not between the top-level nodes
+    // (declaration, comments, root): those are put back on lines of their own.
     std::ostringstream stream;
-    m_document.save(stream, "", saveOptions, pugi::encoding_utf8);
+    bool first = true;
+    for (pugi::xml_node node = m_document.first_child(); node; node = node.next_sibling()) {
+        if (!first)
+            stream << m_lineEnd;
+        node.print(stream, "", saveOptions, pugi::encoding_utf8);
+        first = false;
+    }
+    if (m_endsWithLineEnd)
+        stream << m_lineEnd;
     const std::string text = stream.str();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <optional>
+#include <string>
 
 namespace sd {
 
@@ -70,6 +71,8 @@ public:
 private:
     pugi::xml_document m_document;
     QString m_fileName;
+    std::string m_lineEnd = "\n";
+    bool m_endsWithLineEnd = true;
 };
 
 } // namespace sd
