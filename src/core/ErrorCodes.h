@@ -33,6 +33,10 @@
     X(3004, DbConflict, "数据已被其它用户修改", "conflicting change")                      \
     X(3005, DbSchemaFailed, "数据库结构创建失败", "schema creation failed")                \
     X(3006, DbStatementRefused, "SQL语句不允许", "statement refused")                      \
+    X(3007, DbDuplicateKey, "数据重复", "unique key violated")                             \
+    X(3008, DbUnknownProvider, "数据链接文件的数据提供者未知", "unknown database provider") \
+    X(3009, DbTemplateFailed, "模板数据库连接失败", "template database connection failed") \
+    X(3010, DbCheckFailed, "服务器连接检测失败", "server reachability check failed")       \
     X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \
     X(8001, IpcPeerRefused, "拒绝了未授权的连接", "IPC peer refused")                      \
     X(8002, ProcessFailed, "程序启动失败", "process start failed")
