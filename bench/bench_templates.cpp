@@ -1,7 +1,11 @@
 // Template tree and template insertion on a template database of 5,000 nodes
-// (SQLite in memory): loading the whole tree level by level, sorted in pinyin order, and
+// (SQLite in memory, the station's schema): loading the whole tree level by level, sorted in pinyin order, and
 // inserting one template with choice groups into the report documents.
 // Target: under 100 ms each.
+#include "app/DbConnection.h"
+#include "app/DbSchema.h"
+#include "app/DbTransaction.h"
+#include "app/SqlStatement.h"
 #include "app/TSystemParams.h"
 #include "report/SqlTemplateRepository.h"
 #include "report/TemplateInserter.h"
@@ -9,8 +13,6 @@
 #include "report/TemplateTree.h"
 
 #include <QGuiApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTextDocument>
 #include <QVariant>
 
@@ -18,7 +20,6 @@
 
 namespace {
 
-const QString connectionName = QStringLiteral("bench_templates");
 constexpr int rootCount = 50;
 constexpr int childrenPerRoot = 99; // 50 + 50 * 99 = 5,000 nodes
 
@@ -27,50 +28,47 @@ const QString organs[] = {QStringLiteral("肝脏"), QStringLiteral("胆囊"), QS
 
 int templateZid = 0;
 
-void createDatabase()
+sd::DbConnection &database()
 {
-    if (QSqlDatabase::contains(connectionName))
-        return;
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    database.setDatabaseName(QStringLiteral(":memory:"));
-    database.open();
-    QSqlQuery query(database);
-    query.exec(QStringLiteral("CREATE TABLE 常见病变 (zid INTEGER PRIMARY KEY AUTOINCREMENT, fid INTEGER, 疾病名称 TEXT, "
-                              "超声表现 TEXT, 超声诊断 TEXT, 脏器 TEXT)"));
-    query.exec(QStringLiteral("CREATE INDEX ix_changjian_fid ON 常见病变 (fid)"));
-    database.transaction();
-    QSqlQuery insert(database);
-    insert.prepare(QStringLiteral("INSERT INTO 常见病变 (zid, fid, 疾病名称, 超声表现, 超声诊断, 脏器) VALUES (?, ?, ?, ?, ?, ?)"));
+    static sd::DbConnection connection;
+    if (connection.isOpen())
+        return connection;
+    sd::DbLink link;
+    link.provider = sd::DbProvider::SQLite;
+    link.dataSource = QStringLiteral(":memory:");
+    connection.open(link, sd::DbConnection::Create::Yes);
+    sd::DbSchema::create(connection);
+    sd::DbTransaction transaction(connection);
+    const QString insert = QStringLiteral(
+        "INSERT INTO 常见病变 (zid, fid, 疾病名称, 超声表现, 超声诊断, 脏器) VALUES (:zid, :fid, :name, :f, :i, :organ)");
     int zid = 0;
     for (int root = 0; root < rootCount; ++root) {
         const QString organ = organs[root % std::size(organs)];
         const int rootZid = ++zid;
-        insert.addBindValue(rootZid);
-        insert.addBindValue(0);
-        insert.addBindValue(organ + QString::number(root));
-        insert.addBindValue(QString());
-        insert.addBindValue(QString());
-        insert.addBindValue(organ);
-        insert.exec();
+        sd::SqlStatement folder(connection, QStringLiteral("benchFolder"), insert);
+        folder.bind(QStringLiteral("zid"), rootZid).bind(QStringLiteral("fid"), 0)
+            .bindText(QStringLiteral("name"), organ + QString::number(root)).bindText(QStringLiteral("f"), QString())
+            .bindText(QStringLiteral("i"), QString()).bindText(QStringLiteral("organ"), organ);
+        folder.exec();
         for (int child = 0; child < childrenPerRoot; ++child) {
-            insert.addBindValue(++zid);
-            insert.addBindValue(rootZid);
-            insert.addBindValue(organ + QStringLiteral("病变") + QString::number(child));
-            insert.addBindValue(organ + QStringLiteral("[大小正常|增大|缩小]，形态规整，实质回声[均匀|欠均匀|不均匀]，"
-                                                       "内部[未见|可见]异常回声，血流信号[未见异常|丰富]。"));
-            insert.addBindValue(organ + QStringLiteral("[未见明显异常|病变待查]"));
-            insert.addBindValue(organ);
-            insert.exec();
+            sd::SqlStatement node(connection, QStringLiteral("benchNode"), insert);
+            node.bind(QStringLiteral("zid"), ++zid).bind(QStringLiteral("fid"), rootZid)
+                .bindText(QStringLiteral("name"), organ + QStringLiteral("病变") + QString::number(child))
+                .bindText(QStringLiteral("f"), organ + QStringLiteral("[大小正常|增大|缩小]，形态规整，实质回声[均匀|欠均匀|不均匀]，"
+                                                                    "内部[未见|可见]异常回声，血流信号[未见异常|丰富]。"))
+                .bindText(QStringLiteral("i"), organ + QStringLiteral("[未见明显异常|病变待查]"))
+                .bindText(QStringLiteral("organ"), organ);
+            node.exec();
         }
     }
-    database.commit();
+    transaction.commit();
     templateZid = zid / 2 + 1;
+    return connection;
 }
 
 void BM_LoadTemplateTree(benchmark::State &state)
 {
-    createDatabase();
-    sd::SqlTemplateRepository repository(connectionName);
+    sd::SqlTemplateRepository repository(database());
     sd::TemplateTree tree(&repository);
     for (auto _ : state) {
         int nodes = 0;
@@ -86,8 +84,7 @@ BENCHMARK(BM_LoadTemplateTree)->Unit(benchmark::kMillisecond);
 
 void BM_InsertTemplate(benchmark::State &state)
 {
-    createDatabase();
-    sd::SqlTemplateRepository repository(connectionName);
+    sd::SqlTemplateRepository repository(database());
     sd::TSystemParams params;
     params.LoadFromText(QStringLiteral("<config/>"));
     sd::TemplateSettings settings(&params);

@@ -1,10 +1,7 @@
 #include "report/SqlTemplateRepository.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QVariant>
+#include "app/DbConnection.h"
+#include "app/SqlStatement.h"
 
 namespace sd {
 
@@ -14,36 +11,34 @@ const QString selectChildren = QStringLiteral("SELECT zid, fid, 疾病名称 FRO
 const QString selectTexts = QStringLiteral("SELECT 超声表现, 超声诊断 FROM 常见病变 WHERE zid = :zid");
 const QString selectDefaultMod = QStringLiteral("SELECT DefaultMod FROM 脏器列表1 WHERE 脏器 = :part");
 
-Error queryError(const QSqlQuery &query, const QString &statement)
-{
-    return makeError(ErrorCode::DbQueryFailed, statement + QStringLiteral(": ") + query.lastError().text());
-}
-
 } // namespace
 
-SqlTemplateRepository::SqlTemplateRepository(QString connectionName)
-    : m_connectionName(std::move(connectionName))
+SqlTemplateRepository::SqlTemplateRepository(DbConnection &connection)
+    : m_connection(connection)
 {
+}
+
+Status SqlTemplateRepository::checkOpen() const
+{
+    if (!m_connection.isOpen())
+        return makeError(ErrorCode::DbConnectFailed, QStringLiteral("template database is not open"));
+    return {};
 }
 
 Result<QList<TemplateNode>> SqlTemplateRepository::children(int parentZid)
 {
-    QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
-    if (!database.isOpen())
-        return makeError(ErrorCode::DbConnectFailed, QStringLiteral("template database is not open"));
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(selectChildren))
-        return queryError(query, QStringLiteral("template children"));
-    query.bindValue(QStringLiteral(":fid"), parentZid);
-    if (!query.exec())
-        return queryError(query, QStringLiteral("template children"));
+    if (Status open = checkOpen(); !open)
+        return open.error();
+    SqlStatement statement(m_connection, QStringLiteral("templateChildren"), selectChildren);
+    statement.bind(QStringLiteral("fid"), parentZid);
+    if (Status ran = statement.exec(); !ran)
+        return ran.error();
     QList<TemplateNode> nodes;
-    while (query.next()) {
+    while (statement.next()) {
         TemplateNode node;
-        node.zid = query.value(0).toInt();
-        node.fid = query.value(1).toInt();
-        node.caption = query.value(2).toString();
+        node.zid = statement.integer(QStringLiteral("zid"));
+        node.fid = statement.integer(QStringLiteral("fid"));
+        node.caption = statement.text(QStringLiteral("疾病名称"));
         nodes.append(node);
     }
     return nodes;
@@ -51,40 +46,32 @@ Result<QList<TemplateNode>> SqlTemplateRepository::children(int parentZid)
 
 Result<TemplateTexts> SqlTemplateRepository::texts(int zid)
 {
-    QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
-    if (!database.isOpen())
-        return makeError(ErrorCode::DbConnectFailed, QStringLiteral("template database is not open"));
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(selectTexts))
-        return queryError(query, QStringLiteral("template texts"));
-    query.bindValue(QStringLiteral(":zid"), zid);
-    if (!query.exec())
-        return queryError(query, QStringLiteral("template texts"));
-    if (!query.next())
-        return makeError(ErrorCode::DbNotFound, QStringLiteral("template zid=%1").arg(zid));
+    if (Status open = checkOpen(); !open)
+        return open.error();
+    SqlStatement statement(m_connection, QStringLiteral("templateTexts"), selectTexts);
+    statement.bind(QStringLiteral("zid"), zid);
+    if (Status ran = statement.exec(); !ran)
+        return ran.error();
+    if (!statement.next())
+        return makeError(ErrorCode::DbNotFound, QStringLiteral("templateTexts: zid=%1").arg(zid));
     TemplateTexts texts;
-    texts.findings = query.value(0).toString();
-    texts.impression = query.value(1).toString();
+    texts.findings = statement.text(QStringLiteral("超声表现"));
+    texts.impression = statement.text(QStringLiteral("超声诊断"));
     return texts;
 }
 
 Result<int> SqlTemplateRepository::defaultTemplate(const QString &part)
 {
-    QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
-    if (!database.isOpen())
-        return makeError(ErrorCode::DbConnectFailed, QStringLiteral("template database is not open"));
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(selectDefaultMod))
-        return queryError(query, QStringLiteral("part default template"));
-    query.bindValue(QStringLiteral(":part"), part.trimmed());
-    if (!query.exec())
-        return queryError(query, QStringLiteral("part default template"));
-    if (!query.next())
+    if (Status open = checkOpen(); !open)
+        return open.error();
+    SqlStatement statement(m_connection, QStringLiteral("partDefaultTemplate"), selectDefaultMod);
+    statement.bindText(QStringLiteral("part"), part.trimmed());
+    if (Status ran = statement.exec(); !ran)
+        return ran.error();
+    if (!statement.next())
         return -1;
     bool ok = false;
-    const int zid = query.value(0).toString().trimmed().toInt(&ok);
+    const int zid = statement.text(QStringLiteral("DefaultMod")).trimmed().toInt(&ok);
     return ok ? zid : -1;
 }
 

@@ -2,24 +2,26 @@
 
 #include "report/TemplateRepository.h"
 
-#include <QString>
-
 namespace sd {
 
-// The general templates in the template database (the connection made from
-// "model.udl"), through bound statements. The connection is named, not owned: it may
-// be closed and reopened ("R") while this object lives.
+class DbConnection;
+
+// The general templates in the template database (the data module's template
+// connection, made from "model.udl"), through bound statements. The connection is
+// observed, not owned: "R" may close and reopen it while this object lives.
 class SqlTemplateRepository : public TemplateRepository
 {
 public:
-    explicit SqlTemplateRepository(QString connectionName);
+    explicit SqlTemplateRepository(DbConnection &connection);
 
     Result<QList<TemplateNode>> children(int parentZid) override;
     Result<TemplateTexts> texts(int zid) override;
     Result<int> defaultTemplate(const QString &part) override;
 
 private:
-    QString m_connectionName;
+    Status checkOpen() const;
+
+    DbConnection &m_connection;
 };
 
 } // namespace sd

@@ -1,10 +1,10 @@
 #include "report/TemplateDemoData.h"
 
+#include "app/DbConnection.h"
+#include "app/DbTransaction.h"
+#include "app/SqlStatement.h"
+
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
 
 namespace sd {
 
@@ -12,7 +12,8 @@ namespace {
 
 const QString insertNode = QStringLiteral(
     "INSERT INTO 常见病变 (fid, 疾病名称, 超声表现, 超声诊断, 脏器) VALUES (:fid, :caption, :findings, :impression, :organ)");
-const QString selectNode = QStringLiteral("SELECT MAX(zid) FROM 常见病变 WHERE fid = :fid AND 疾病名称 = :caption");
+const QString countNodes = QStringLiteral("SELECT count(*) AS n FROM 常见病变");
+const QString selectNode = QStringLiteral("SELECT max(zid) AS zid FROM 常见病变 WHERE fid = :fid AND 疾病名称 = :caption");
 const QString updatePart = QStringLiteral("UPDATE 脏器列表1 SET DefaultMod = :zid WHERE 脏器 = :part");
 const QString insertPart = QStringLiteral("INSERT INTO 脏器列表1 (脏器, DefaultMod, DisPlayIndex) VALUES (:part, :zid, :index)");
 
@@ -25,11 +26,6 @@ TemplateDemoRow node(const QString &key, const QString &parent, const QString &c
                      const QString &impression)
 {
     return {key, parent, caption, findings, impression, parent};
-}
-
-Error statementError(const QSqlQuery &query, const QString &subject)
-{
-    return makeError(ErrorCode::DbQueryFailed, subject + QStringLiteral(": ") + query.lastError().text());
 }
 
 } // namespace
@@ -115,61 +111,59 @@ QList<TemplateDemoPart> TemplateDemoData::parts()
     };
 }
 
-Status TemplateDemoData::install(const QString &connectionName)
+Result<int> TemplateDemoData::install(DbConnection &connection)
 {
-    QSqlDatabase database = QSqlDatabase::database(connectionName, false);
-    if (!database.isOpen())
+    if (!connection.isOpen())
         return makeError(ErrorCode::DbConnectFailed, QStringLiteral("template database is not open"));
-    if (!database.transaction())
-        return makeError(ErrorCode::DbQueryFailed, QStringLiteral("demo templates: ") + database.lastError().text());
-    auto fail = [&database](const Error &error) -> Status {
-        database.rollback();
-        return error;
-    };
+    SqlStatement present(connection, QStringLiteral("demoTemplatesPresent"), countNodes);
+    if (Status ran = present.exec(); !ran)
+        return ran.error();
+    if (present.next() && present.integer(QStringLiteral("n")) > 0)
+        return 0;
 
+    DbTransaction transaction(connection);
+    if (!transaction.began())
+        return transaction.began().error();
     QHash<QString, int> zids;
     for (const TemplateDemoRow &row : rows()) {
         const int fid = row.parentKey.isEmpty() ? 0 : zids.value(row.parentKey, 0);
-        QSqlQuery insert(database);
-        insert.prepare(insertNode);
-        insert.bindValue(QStringLiteral(":fid"), fid);
-        insert.bindValue(QStringLiteral(":caption"), row.caption);
-        insert.bindValue(QStringLiteral(":findings"), row.findings);
-        insert.bindValue(QStringLiteral(":impression"), row.impression);
-        insert.bindValue(QStringLiteral(":organ"), row.organ);
-        if (!insert.exec())
-            return fail(statementError(insert, QStringLiteral("demo template ") + row.key));
-        QSqlQuery select(database);
-        select.prepare(selectNode);
-        select.bindValue(QStringLiteral(":fid"), fid);
-        select.bindValue(QStringLiteral(":caption"), row.caption);
-        if (!select.exec() || !select.next())
-            return fail(statementError(select, QStringLiteral("demo template ") + row.key));
-        zids.insert(row.key, select.value(0).toInt());
+        SqlStatement insert(connection, QStringLiteral("demoTemplateInsert"), insertNode);
+        insert.bind(QStringLiteral("fid"), fid)
+            .bindText(QStringLiteral("caption"), row.caption)
+            .bindText(QStringLiteral("findings"), row.findings)
+            .bindText(QStringLiteral("impression"), row.impression)
+            .bindText(QStringLiteral("organ"), row.organ);
+        if (Status ran = insert.exec(); !ran)
+            return ran.error();
+        SqlStatement select(connection, QStringLiteral("demoTemplateZid"), selectNode);
+        select.bind(QStringLiteral("fid"), fid).bindText(QStringLiteral("caption"), row.caption);
+        if (Status ran = select.exec(); !ran)
+            return ran.error();
+        if (!select.next())
+            return makeError(ErrorCode::DbNotFound, QStringLiteral("demoTemplateZid: ") + row.key);
+        zids.insert(row.key, select.integer(QStringLiteral("zid")));
     }
 
     int index = 0;
     for (const TemplateDemoPart &part : parts()) {
+        ++index;
         const QString zid = QString::number(zids.value(part.defaultKey, -1));
-        QSqlQuery update(database);
-        update.prepare(updatePart);
-        update.bindValue(QStringLiteral(":zid"), zid);
-        update.bindValue(QStringLiteral(":part"), part.part);
-        if (!update.exec())
-            return fail(statementError(update, QStringLiteral("demo part ") + part.part));
-        if (update.numRowsAffected() > 0)
+        SqlStatement update(connection, QStringLiteral("demoPartLink"), updatePart);
+        update.bindText(QStringLiteral("zid"), zid).bindText(QStringLiteral("part"), part.part);
+        if (Status ran = update.exec(); !ran)
+            return ran.error();
+        if (update.rowsAffected() > 0)
             continue;
-        QSqlQuery insert(database);
-        insert.prepare(insertPart);
-        insert.bindValue(QStringLiteral(":part"), part.part);
-        insert.bindValue(QStringLiteral(":zid"), zid);
-        insert.bindValue(QStringLiteral(":index"), ++index);
-        if (!insert.exec())
-            return fail(statementError(insert, QStringLiteral("demo part ") + part.part));
+        SqlStatement insert(connection, QStringLiteral("demoPartInsert"), insertPart);
+        insert.bindText(QStringLiteral("part"), part.part)
+            .bindText(QStringLiteral("zid"), zid)
+            .bind(QStringLiteral("index"), index);
+        if (Status ran = insert.exec(); !ran)
+            return ran.error();
     }
-    if (!database.commit())
-        return fail(makeError(ErrorCode::DbQueryFailed, QStringLiteral("demo templates: ") + database.lastError().text()));
-    return {};
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return int(rows().size());
 }
 
 } // namespace sd
