@@ -126,33 +126,34 @@ Result<IniFile> IniFile::load(const QString &path)
 IniFile IniFile::parse(const QByteArray &bytes)
 {
     IniFile ini;
-    QString text;
-    if (bytes.startsWith(utf8Bom)) {
+    QByteArray body = bytes;
+    if (body.startsWith(utf8Bom)) {
         ini.m_encoding = Encoding::Utf8;
         ini.m_utf8Bom = true;
-        text = QString::fromUtf8(bytes.constData() + utf8Bom.size(), bytes.size() - utf8Bom.size());
-    } else if (looksLikeUtf8(bytes)) {
+        body.remove(0, utf8Bom.size());
+    } else if (looksLikeUtf8(body)) {
         ini.m_encoding = Encoding::Utf8;
-        text = QString::fromUtf8(bytes);
-    } else {
-        text = GbkCodec::decode(bytes);
     }
-    if (text.isEmpty())
+    if (body.isEmpty())
         return ini;
 
-    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
-    ini.m_crlf = firstBreak < 0 || (firstBreak > 0 && text.at(firstBreak - 1) == QLatin1Char('\r'));
-    ini.m_finalLineBreak = text.endsWith(QLatin1Char('\n'));
-    QStringList parts = text.split(QLatin1Char('\n'));
+    const qsizetype firstBreak = body.indexOf('\n');
+    ini.m_crlf = firstBreak < 0 || (firstBreak > 0 && body.at(firstBreak - 1) == '\r');
+    ini.m_finalLineBreak = body.endsWith('\n');
+    // Splitting the bytes is safe in both encodings: no GBK or UTF-8 sequence holds a
+    // byte below 0x40 after its first byte.
+    QList<QByteArray> parts = body.split('\n');
     if (ini.m_finalLineBreak)
         parts.removeLast();
     ini.m_lines.reserve(size_t(parts.size()));
-    for (QString &part : parts) {
-        const bool crlf = part.endsWith(QLatin1Char('\r'));
+    for (QByteArray &part : parts) {
+        const bool crlf = part.endsWith('\r');
         if (crlf)
             part.chop(1);
-        Line line = classify(part);
+        Line line = classify(ini.m_encoding == Encoding::Utf8 ? QString::fromUtf8(part)
+                                                              : GbkCodec::decode(part));
         line.crlf = crlf;
+        line.original = part;
         ini.m_lines.push_back(std::move(line));
     }
     // The last line has no end of its own; one added after it gets the file's.
@@ -319,6 +320,7 @@ Status IniFile::writeString(const QString &section, const QString &key, const QS
     if (at >= 0) {
         Line &line = m_lines[size_t(at)];
         line.text = line.text.left(line.valueAt) + trimmedValue;
+        line.original.reset();
         return {};
     }
     Line entry = classify(key + QLatin1Char('=') + trimmedValue);
@@ -379,15 +381,19 @@ bool IniFile::eraseSection(const QString &section)
 
 QByteArray IniFile::toBytes() const
 {
-    QString text;
+    QByteArray bytes = m_utf8Bom ? utf8Bom : QByteArray();
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        text += m_lines[i].text;
+        const Line &line = m_lines[i];
+        if (line.original)
+            bytes += *line.original;
+        else if (m_encoding == Encoding::Gbk)
+            bytes += GbkCodec::encode(line.text);
+        else
+            bytes += line.text.toUtf8();
         if (i + 1 < m_lines.size() || m_finalLineBreak)
-            text += m_lines[i].crlf ? QLatin1String("\r\n") : QLatin1String("\n");
+            bytes += line.crlf ? "\r\n" : "\n";
     }
-    if (m_encoding == Encoding::Gbk)
-        return GbkCodec::encode(text);
-    return (m_utf8Bom ? utf8Bom : QByteArray()) + text.toUtf8();
+    return bytes;
 }
 
 Status IniFile::save() const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace sd {
@@ -80,6 +81,9 @@ private:
         QString name;           // section name or key, trimmed, original spelling
         qsizetype valueAt = 0;  // Entry: offset of the value in text
         bool crlf = true;       // the line's own end, kept as read
+        // The bytes as read, written back unchanged while the line is untouched: bytes
+        // that do not decode must survive a save.
+        std::optional<QByteArray> original;
     };
 
     static Line classify(const QString &text);

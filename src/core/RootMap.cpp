@@ -37,8 +37,13 @@ Result<QString> RootMap::mapWindowsPath(const QString &fullWindowsPath) const
 
 Result<QString> RootMap::resolve(const QString &localRoot, const QString &storedPath) const
 {
-    if (StoredPath::isFullWindowsPath(storedPath))
-        return mapWindowsPath(storedPath);
+    if (StoredPath::isFullWindowsPath(storedPath)) {
+        Result<QString> mapped = mapWindowsPath(storedPath);
+        // Only a drive letter is certainly a full path; "\\x\y" may be a sub-path
+        // with a doubled separator, which toNative keeps under localRoot.
+        if (mapped.ok() || StoredPath::hasDriveLetter(storedPath))
+            return mapped;
+    }
     return StoredPath::toNative(localRoot, storedPath);
 }
 

@@ -23,8 +23,9 @@ public:
     // StoredPath::toNative checks a sub-path. UnsafePath when no root matches.
     Result<QString> mapWindowsPath(const QString &fullWindowsPath) const;
 
-    // A stored path as records hold it: a full Windows path is mapped, anything else is
-    // a sub-path joined under localRoot.
+    // A stored path as records hold it: a path under a configured root is mapped, a
+    // drive path under none is refused, anything else (including "\\2024\..." of an
+    // empty number prefix) is a sub-path joined under localRoot by StoredPath::toNative.
     Result<QString> resolve(const QString &localRoot, const QString &storedPath) const;
 
 private:

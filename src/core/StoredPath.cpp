@@ -73,6 +73,11 @@ bool isFullWindowsPath(const QString &text)
     return isUnc(backslashed) || hasDrive(backslashed);
 }
 
+bool hasDriveLetter(const QString &text)
+{
+    return hasDrive(withBackslashes(text));
+}
+
 Result<QString> toNative(const QString &root, const QString &storedSubPath)
 {
     if (root.isEmpty())
@@ -82,9 +87,10 @@ Result<QString> toNative(const QString &root, const QString &storedSubPath)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return unsafe(storedSubPath, "control character");
     }
+    // A leading "\\" is a doubled separator like any other, not a UNC host: records
+    // made under an empty number prefix store "\\2024\03\...". Whatever the text, the
+    // result stays under root; full server paths are mapped by RootMap beforehand.
     const QString backslashed = withBackslashes(storedSubPath);
-    if (isUnc(backslashed))
-        return unsafe(storedSubPath, "UNC path outside the storage root");
     // Besides drive letters, ":" would name an NTFS stream on the other stations.
     if (backslashed.contains(QLatin1Char(':')))
         return unsafe(storedSubPath, "drive letter or \":\"");

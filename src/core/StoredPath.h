@@ -25,12 +25,16 @@ QString joinStored(const QStringList &parts);
 
 // True for a full Windows path: drive ("D:", "D:\x") or UNC ("\\host\share").
 bool isFullWindowsPath(const QString &text);
+// True when text starts with a drive ("D:"): certainly not a sub-path.
+bool hasDriveLetter(const QString &text);
 
 // The local path of storedSubPath under root. A stored path starting with "\" is
-// relative to the root. UnsafePath, with the input in the detail, for a drive letter or
-// any ":", a UNC path, "." or ".." components (also other names of only dots), control
-// characters and NUL; InvalidArgument for an empty root. Full server paths go through
-// RootMap or stripRoot first.
+// relative to the root, and so is one starting with "\\" (records made under an empty
+// number prefix store "\\2024\..."): it is joined under root, never taken as a UNC
+// host. UnsafePath, with the input in the detail, for a drive letter or any ":", "." or
+// ".." components (also other names of only dots), control characters and NUL;
+// InvalidArgument for an empty root. Full server paths go through RootMap or stripRoot
+// first.
 Result<QString> toNative(const QString &root, const QString &storedSubPath);
 
 // The stored sub-path of fullWindowsPath below windowsRoot ("D:\images", "\\srv\share\img"),
