@@ -121,7 +121,10 @@ Result<QImage> decodeAt(const QByteArray *data, const unsigned *denominator)
     info->out_color_space = JCS_RGB;
     info->scale_num = 1;
     info->scale_denom = *denominator;
-    info->dct_method = JDCT_ISLOW;
+    // Reduced-scale reads are thumbnails: the fast integer DCT and plain upsampling
+    // are invisible at that size and save a third of the time.
+    info->dct_method = *denominator > 1 ? JDCT_IFAST : JDCT_ISLOW;
+    info->do_fancy_upsampling = *denominator > 1 ? FALSE : TRUE;
     jpeg_start_decompress(info.get());
     image = QImage(int(info->output_width), int(info->output_height), QImage::Format_RGB888);
     if (image.isNull()) {

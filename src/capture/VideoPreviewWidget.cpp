@@ -40,7 +40,8 @@ void VideoPreviewWidget::paintEvent(QPaintEvent *)
         return;
     const QSize scaled = m_frame.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Smooth scaling of a full-HD frame on every frame costs more than the rest of the
+    // preview together; the panel shows the picture near its own size anyway.
     painter.drawImage(target, m_frame);
 }
 
