@@ -58,9 +58,10 @@ void shiftNodes(std::vector<Node> &nodes)
         double lowestBottom = -std::numeric_limits<double>::infinity();
         bool any = false;
         for (const int j : above) {
+            // An object that does not shift does not pass changes on either.
             const bool covered = std::any_of(above.begin(), above.end(), [&](int k) {
-                return k != j && nodes[k].top >= nodes[j].bottom - epsilon
-                    && overlapsHorizontally(nodes[k], nodes[j]);
+                return k != j && nodes[k].mode != ReportShiftMode::DontShift
+                    && nodes[k].top >= nodes[j].bottom - epsilon && overlapsHorizontally(nodes[k], nodes[j]);
             });
             if (covered)
                 continue;

@@ -38,7 +38,7 @@ QDateTime dateFromText(const QString &text)
 // conversion with width and precision is accepted: the format comes from a file.
 QString formatNumber(double number, const QString &format)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(.*?)%(\\d{0,2})(?:\\.(\\d{1,2}))?([dfgen])(.*)$"));
+    static const QRegularExpression pattern(QStringLiteral("^([^%]*)%(\\d{0,2})(?:\\.(\\d{1,2}))?([dfgen])([^%]*)$"));
     const QRegularExpressionMatch match = pattern.match(format);
     if (!match.hasMatch())
         return QString::number(number);
