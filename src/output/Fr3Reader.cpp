@@ -1,5 +1,7 @@
 #include "output/Fr3Reader.h"
 
+#include "core/DelphiColor.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -53,17 +55,18 @@ public:
             return false;
         return fallback;
     }
-    // A TColor number (0x00BBGGRR); system colours map to their usual look.
+    // A TColor (number, "$00BBGGRR" or "clRed"); "no colour" gives an invalid QColor and
+    // Windows system colours map to their usual look.
     QColor color(const char *name, const QColor &fallback) const
     {
         if (!has(name))
             return fallback;
-        const qint64 value = integer(name, colorNone);
-        if (value == colorNone)
+        const QString value = text(name).trimmed();
+        const qint64 number = integer(name, 0);
+        if (number == colorNone || value.compare(QLatin1String("clNone"), Qt::CaseInsensitive) == 0)
             return {};
-        const quint32 bits = static_cast<quint32>(value);
-        if (bits & 0xFF000000u) {
-            switch (bits & 0xFFu) {
+        if (number < 0 || (number & 0xFF000000)) {
+            switch (number & 0xFF) {
             case 5: // clWindow
                 return Qt::white;
             case 15: // clBtnFace
@@ -72,7 +75,8 @@ public:
                 return Qt::black;
             }
         }
-        return QColor(int(bits & 0xFFu), int((bits >> 8) & 0xFFu), int((bits >> 16) & 0xFFu));
+        const Result<QColor> parsed = DelphiColor::fromText(value);
+        return parsed.ok() ? parsed.value() : fallback;
     }
 
 private:

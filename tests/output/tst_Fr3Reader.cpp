@@ -29,6 +29,8 @@ private Q_SLOTS:
     void readsPageSetup_data();
     void readsPageSetup();
     void readsMemoAttributes();
+    void readsColours_data();
+    void readsColours();
     void readsOtherObjects();
     void skipsUnknownElementsAndAttributes();
     void readsStationTemplates_data();
@@ -155,6 +157,32 @@ void tst_Fr3Reader::readsMemoAttributes()
     QCOMPARE(bound.font.pointSize, 12.0); // from the pixel height
     QCOMPARE(bound.hAlign, ReportHAlign::Block);
     QCOMPARE(bound.text, QStringLiteral("[db.\"csid\"]"));
+}
+
+void tst_Fr3Reader::readsColours_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QColor>("fill");
+
+    QTest::newRow("decimal BGR") << QByteArray("32768") << QColor(0, 128, 0);
+    QTest::newRow("delphi hex") << QByteArray("$000000FF") << QColor(255, 0, 0);
+    QTest::newRow("delphi name") << QByteArray("clBlue") << QColor(0, 0, 255);
+    QTest::newRow("clNone number") << QByteArray("536870911") << QColor();
+    QTest::newRow("clNone name") << QByteArray("clNone") << QColor();
+    QTest::newRow("system clWindow") << QByteArray("-16777211") << QColor(Qt::white);
+    QTest::newRow("system clWindowText") << QByteArray("-16777208") << QColor(Qt::black);
+    QTest::newRow("garbage keeps no fill") << QByteArray("purple-ish") << QColor();
+}
+
+void tst_Fr3Reader::readsColours()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QColor, fill);
+    const QByteArray body = "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"100\"><TfrxMemoView Name=\"Memo1\" Color=\""
+        + value + "\"/></TfrxReportTitle>";
+    const Result<ReportTemplate> result = Fr3Reader::readData(report(body), QStringLiteral("test"));
+    QVERIFY(result.ok());
+    QCOMPARE(result.value().findObject(QStringLiteral("Memo1"))->fill, fill);
 }
 
 void tst_Fr3Reader::readsOtherObjects()
