@@ -2,6 +2,7 @@
 
 #include "core/DelphiColor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -15,6 +16,7 @@ namespace {
 
 // TColor value meaning "no colour".
 constexpr qint64 colorNone = 536870911; // 0x1FFFFFFF
+constexpr double maximumPixels = 100000.0;
 
 class Attributes
 {
@@ -30,7 +32,8 @@ public:
     {
         bool ok = false;
         const double value = m_attributes.value(QLatin1String(name)).toDouble(&ok);
-        return ok ? value : fallback;
+        // Sizes beyond any paper (or not numbers at all) come only from damaged files.
+        return ok && qIsFinite(value) ? qBound(-maximumPixels, value, maximumPixels) : fallback;
     }
     qint64 integer(const char *name, qint64 fallback) const
     {
@@ -274,8 +277,16 @@ Result<ReportTemplate> Fr3Reader::readFile(const QString &filePath)
                          QStringLiteral("%1: %2").arg(filePath, file.errorString()));
     }
     Result<ReportTemplate> result = readData(file.readAll(), filePath);
-    if (result.ok())
-        result.value().setFileName(QFileInfo(filePath).absoluteFilePath());
+    if (!result.ok())
+        return result;
+    const QFileInfo info(filePath);
+    result.value().setFileName(info.absoluteFilePath());
+    // Picture files named without a folder lie beside the template.
+    const QDir folder = info.absoluteDir();
+    result.value().forEachObject([&folder](ReportObject &object) {
+        if (!object.fileLink.isEmpty() && QFileInfo(object.fileLink).isRelative())
+            object.fileLink = folder.filePath(object.fileLink);
+    });
     return result;
 }
 

@@ -150,6 +150,9 @@ private:
             }
             LaidBand rest = BandLayout::splitAt(laid, split);
             put(laid);
+            // Empty band space below a cut object is not carried over onto blank pages.
+            if (rest.items.empty())
+                return;
             laid = std::move(rest);
             newPage();
         }

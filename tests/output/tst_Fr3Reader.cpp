@@ -26,6 +26,7 @@ private Q_SLOTS:
     void rejectsWhatIsNotATemplate_data();
     void rejectsWhatIsNotATemplate();
     void missingFileNamesTheFile();
+    void picturesBesideTheTemplate();
     void readsPageSetup_data();
     void readsPageSetup();
     void readsMemoAttributes();
@@ -71,6 +72,22 @@ void tst_Fr3Reader::rejectsWhatIsNotATemplate()
     QVERIFY(!result.ok());
     QCOMPARE(int(result.error().code), code);
     QVERIFY2(result.error().detail.contains(path), qPrintable(result.error().detail));
+}
+
+void tst_Fr3Reader::picturesBesideTheTemplate()
+{
+    QTemporaryDir dir;
+    const QByteArray body = "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"100\">"
+                            "<TfrxPictureView Name=\"Near\" FileLink=\"logo.png\"/>"
+                            "<TfrxPictureView Name=\"Far\" FileLink=\"/srv/logo.png\"/></TfrxReportTitle>";
+    QFile file(dir.filePath(QStringLiteral("a4.fr3")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(report(body));
+    file.close();
+    const Result<ReportTemplate> result = Fr3Reader::readFile(file.fileName());
+    QVERIFY(result.ok());
+    QCOMPARE(result.value().findObject(QStringLiteral("Near"))->fileLink, dir.filePath(QStringLiteral("logo.png")));
+    QCOMPARE(result.value().findObject(QStringLiteral("Far"))->fileLink, QStringLiteral("/srv/logo.png"));
 }
 
 void tst_Fr3Reader::missingFileNamesTheFile()

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void breaksLongRichTextOverPages();
     void numbersPagesInFooters();
     void repeatsMasterDataPerRow();
+    void cutsObjectsTallerThanAPage();
     void fillsNamedObjects();
     void layoutOfStationTemplate();
 };
@@ -330,6 +331,24 @@ void tst_ReportLayout::repeatsMasterDataPerRow()
     const ReportItem *impressionCell = findItem(first, QStringLiteral("Memo_cell9"));
     QCOMPARE(idCell->rect.height(), impressionCell->rect.height());
     QVERIFY(impressionCell->rect.height() > 22.0);
+}
+
+void tst_ReportLayout::cutsObjectsTallerThanAPage()
+{
+    // A memo far taller than the paper (a damaged or careless template) is printed once,
+    // cut at the page's end, instead of making page after page.
+    const QByteArray bands =
+        "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"1e9\">"
+        "<TfrxMemoView Name=\"Huge\" Width=\"700\" Height=\"5000000\" Text=\"huge\"/>"
+        "<TfrxMemoView Name=\"Odd\" Left=\"nan\" Top=\"inf\" Width=\"-5\" Height=\"20\" Text=\"odd\"/>"
+        "</TfrxReportTitle>"
+        "<TfrxMasterData Name=\"MasterData1\" Height=\"40\"><TfrxMemoView Name=\"After\" Width=\"700\" "
+        "Height=\"40\" Text=\"after\"/></TfrxMasterData>";
+    const ReportRecords data;
+    const ReportLayout layout = layOut(parse(pageXml(bands)), data);
+    QVERIFY2(layout.pageCount() <= 3, qPrintable(QString::number(layout.pageCount())));
+    QCOMPARE(int(itemsNamed(layout, QStringLiteral("Huge")).size()), 1);
+    QCOMPARE(int(itemsNamed(layout, QStringLiteral("After")).size()), 1);
 }
 
 void tst_ReportLayout::fillsNamedObjects()
