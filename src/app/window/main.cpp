@@ -1,9 +1,17 @@
-#include "app/Messages.h"
+#include "app/RunLog.h"
 #include "app/Station.h"
+#include "app/window/StationStartup.h"
 #include "app/window/Tmainform.h"
+#include "platform/GioShareMounter.h"
+#include "platform/LocalIpcHub.h"
+#include "platform/ProcessHelperSupervisor.h"
+#include "platform/QtDesktopOpener.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -23,19 +31,35 @@ int main(int argc, char *argv[])
 
     sd::Station station;
     const QString folder = sd::Station::resolveFolder(parser.value(stationOption));
-    const sd::Status opened = station.open(folder);
-    sd::Messages::setLog(&station.log());
-    station.log().add(QStringLiteral("MainFrom"), QStringLiteral("超声工作站启动！"));
-    if (!opened) {
-        qCritical("sonodesk: %s", qUtf8Printable(opened.error().detail));
-        sd::Messages::critical(opened.error().detail, QStringLiteral("sonodesk"));
-        station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
-        return 1;
-    }
 
-    sd::Tmainform window(station);
-    window.show();
+    sd::ProcessHelperSupervisor supervisor;
+    sd::QtDesktopOpener desktop;
+    sd::GioShareMounter shareMounter;
+    std::unique_ptr<sd::LocalIpcHub> hub;
+    const sd::Result<QString> runtimeFolder = sd::RuntimeFolder::path();
+    if (runtimeFolder)
+        hub = std::make_unique<sd::LocalIpcHub>(runtimeFolder.value());
+    else
+        station.log().error(QStringLiteral("窗口消息"), runtimeFolder.error().logText());
+
+    sd::MainformServices services;
+    services.ipcHub = hub.get();
+    services.supervisor = &supervisor;
+    services.desktop = &desktop;
+    services.shareMounter = &shareMounter;
+
+    // The database, login and record features fill their hooks here as they come.
+    sd::StartupSteps steps;
+    sd::StationStartup startup(station, services, steps);
+    sd::StationStartup::Outcome outcome = startup.run(folder);
+    if (!outcome.window) {
+        station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
+        return outcome.exitCode;
+    }
     const int code = app.exec();
+    outcome.window.reset();
+    if (hub)
+        hub->stop();
     station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
     return code;
 }
