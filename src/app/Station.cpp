@@ -82,4 +82,16 @@ QString Station::logFolder()
     return QDir(m_folder).absoluteFilePath(configured);
 }
 
+QString Station::mainLinkFile()
+{
+    const QString configured = m_settings.ReadString(QStringLiteral("/config/DataBase"), QStringLiteral("MainDBLinkFile"),
+                                                     QStringLiteral("sonodesk.udl"));
+    return QDir(m_folder).absoluteFilePath(configured.isEmpty() ? QStringLiteral("sonodesk.udl") : configured);
+}
+
+QString Station::templateLinkFile() const
+{
+    return filePath(QStringLiteral("model.udl"));
+}
+
 } // namespace sd

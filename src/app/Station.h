@@ -36,6 +36,11 @@ public:
     QString filePath(const QString &relative) const;
     // The log folder: "/config/Log" "Folder", default <station>/cslog.
     QString logFolder();
+    // The main database's link file: "/config/DataBase" "MainDBLinkFile" (default
+    // "sonodesk.udl"), a relative name resolved against the station folder.
+    QString mainLinkFile();
+    // The template database's link file "model.udl" in the station folder.
+    QString templateLinkFile() const;
 
     TSystemParams &settings() { return m_settings; }
     RunLog &log() { return m_log; }

@@ -1,5 +1,7 @@
 #include "app/RunLog.h"
 #include "app/Station.h"
+#include "app/Messages.h"
+#include "app/Tdm.h"
 #include "app/window/StationStartup.h"
 #include "app/window/Tmainform.h"
 #include "platform/GioShareMounter.h"
@@ -48,8 +50,19 @@ int main(int argc, char *argv[])
     services.desktop = &desktop;
     services.shareMounter = &shareMounter;
 
-    // The database, login and record features fill their hooks here as they come.
+    // The data module: created with the window's settings and log, connected in start-up
+    // step 5; a failed main connection ends the program there, before any login window.
+    // Later the watchdog's verdict ends it.
+    sd::Tdm dm(station);
+    QObject::connect(&dm.watchdog(), &sd::ConnectionWatchdog::fatal, &app, [&](const QString &text) {
+        sd::Messages::critical(text);
+        station.log().add(QStringLiteral("退出"), text);
+        QCoreApplication::exit(1);
+    });
+
+    // The login and record features fill their hooks here as they come.
     sd::StartupSteps steps;
+    steps.openDatabase = [&dm] { return dm.create(); };
     sd::StationStartup startup(station, services, steps);
     sd::StationStartup::Outcome outcome = startup.run(folder);
     if (!outcome.window) {
