@@ -2,8 +2,11 @@
 #include "app/Station.h"
 #include "app/Messages.h"
 #include "app/Tdm.h"
+#include "app/UserRepository.h"
+#include "app/window/StationLogin.h"
 #include "app/window/StationStartup.h"
 #include "app/window/Tmainform.h"
+#include "app/window/UserCommands.h"
 #include "platform/GioShareMounter.h"
 #include "platform/LocalIpcHub.h"
 #include "platform/ProcessHelperSupervisor.h"
@@ -61,15 +64,23 @@ int main(int argc, char *argv[])
         QCoreApplication::exit(1);
     });
 
+    // The users live in the main database; the connection object exists before it opens.
+    sd::UserRepository users(dm.mainconnect());
+    sd::StationLogin login(station, users, &supervisor);
+    services.shutdown.markLoggedOut = [&] { return users.SetLoggedIn(station.user().number, false); };
+
     // The login and record features fill their hooks here as they come.
     sd::StartupSteps steps;
     steps.openDatabase = [&dm] { return dm.create(); };
+    steps.createLoginWindow = [&login] { login.createLoginWindow(); };
+    steps.login = [&login] { return login.login(); };
     sd::StationStartup startup(station, services, steps);
     sd::StationStartup::Outcome outcome = startup.run(folder);
     if (!outcome.window) {
         station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
         return outcome.exitCode;
     }
+    new sd::UserCommands(*outcome.window, station, users);
     const int code = app.exec();
     outcome.window.reset();
     if (hub)
