@@ -61,10 +61,11 @@ void UserPickers::numberEdited(const QString &text)
 {
     if (m_syncing)
         return;
-    for (const UserRepository::Entry &user : std::as_const(m_users)) {
-        if (QString::number(user.number) == text.trimmed()) {
+    for (qsizetype i = 0; i < m_users.size(); ++i) {
+        if (QString::number(m_users.at(i).number) == text.trimmed()) {
+            // By row, not by text: two users may share a name.
             m_syncing = true;
-            m_names->setCurrentText(user.name);
+            m_names->setCurrentIndex(static_cast<int>(i));
             m_syncing = false;
             return;
         }
