@@ -1,6 +1,11 @@
 #include "app/AuxiliaryPrograms.h"
 
+#include "app/RunLog.h"
+#include "app/StartupSettings.h"
+#include "platform/HelperSupervisor.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 namespace sd {
 
@@ -24,6 +29,50 @@ QString AuxiliaryPrograms::cardiacProgram(const QString &stationFolder)
 QString AuxiliaryPrograms::obstetricProgram(const QString &stationFolder)
 {
     return QDir(stationFolder).filePath(QStringLiteral("CanKeCS"));
+}
+
+QList<AuxiliaryPrograms::LoginProgram> AuxiliaryPrograms::atLogin(const StartupSettings &settings, const QString &stationFolder)
+{
+    const QDir folder(stationFolder);
+    QList<LoginProgram> programs;
+    if (settings.startWorkListMode)
+        programs.append({QStringLiteral("工作列表服务"), folder.filePath(QStringLiteral("DcmTool/MWL_US")), {}});
+    if (!settings.closeFileTransfer)
+        programs.append({QStringLiteral("文件传输服务"), folder.filePath(QStringLiteral("ImgSR")), {}});
+    if (settings.openDicom)
+        programs.append({QStringLiteral("DICOM接收"), folder.filePath(QStringLiteral("DcmTool/SaveFile")), {}});
+    if (settings.useNetMonitor && !settings.netMonitorPath.trimmed().isEmpty()) {
+        QString path = settings.netMonitorPath.trimmed();
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        programs.append({QStringLiteral("网络监测"), QDir::cleanPath(folder.absoluteFilePath(path)), {}});
+    }
+    return programs;
+}
+
+int AuxiliaryPrograms::startAtLogin(const QList<LoginProgram> &programs, HelperSupervisor &supervisor, RunLog &log,
+                                    const QString &stationFolder)
+{
+    const QString title = QStringLiteral("后台程序");
+    int started = 0;
+    for (const LoginProgram &entry : programs) {
+        const QFileInfo file(entry.program);
+        if (!file.isFile() || !file.isExecutable()) {
+            log.add(title, entry.what + QStringLiteral(" 未安装,跳过: ") + entry.program);
+            continue;
+        }
+        if (supervisor.isRunning(entry.program)) {
+            log.add(title, entry.what + QStringLiteral(" 已在运行: ") + entry.program);
+            continue;
+        }
+        const Status status = supervisor.startHelper(entry.program, entry.arguments, stationFolder);
+        if (status) {
+            log.add(title, entry.what + QStringLiteral(" 已启动: ") + entry.program);
+            ++started;
+        } else {
+            log.error(title, entry.what + QStringLiteral(": ") + status.error().logText());
+        }
+    }
+    return started;
 }
 
 } // namespace sd

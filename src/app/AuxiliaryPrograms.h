@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace sd {
+
+class HelperSupervisor;
+class RunLog;
+struct StartupSettings;
 
 // The outside programs of a station, by their place in the station folder.
 namespace AuxiliaryPrograms {
@@ -17,6 +22,27 @@ QStringList leftovers(const QString &stationFolder);
 QString historyProgram(const QString &stationFolder);
 QString cardiacProgram(const QString &stationFolder);
 QString obstetricProgram(const QString &stationFolder);
+
+// One program started with the login window.
+struct LoginProgram
+{
+    QString what;    // for the log ("网络监测")
+    QString program; // full path
+    QStringList arguments;
+};
+
+// The programs the settings ask to start at login, in order: the worklist service
+// ("DcmTool/MWL_US", "/config/pacs" "B_StartWorkListMOde"), the file-transfer service
+// ("ImgSR", unless "config/FireTran" "B_ClosrFireTran"), the DICOM receiver
+// ("DcmTool/SaveFile", "/config/pacs" "opendicom") and the network monitor
+// ("/config/Net" "S_NetMontorPath" when "B_NetMontor"; a relative path lies in the
+// station folder).
+QList<LoginProgram> atLogin(const StartupSettings &settings, const QString &stationFolder);
+
+// Starts each program that is an executable file and is not running yet; the others
+// are skipped with a log line. Returns how many were started.
+int startAtLogin(const QList<LoginProgram> &programs, HelperSupervisor &supervisor, RunLog &log,
+                 const QString &stationFolder);
 
 } // namespace AuxiliaryPrograms
 

@@ -27,6 +27,14 @@ public:
     // SIGKILL after a short grace. Processes it cannot inspect are skipped. Returns how
     // many processes were ended.
     virtual int endLeftovers(const QStringList &programs) = 0;
+
+    // Whether a process of our user runs exactly this program (full path). The default
+    // knows of none.
+    virtual bool isRunning(const QString &program)
+    {
+        Q_UNUSED(program);
+        return false;
+    }
 };
 
 } // namespace sd

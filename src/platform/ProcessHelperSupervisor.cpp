@@ -105,4 +105,20 @@ int ProcessHelperSupervisor::endLeftovers(const QStringList &programs)
     return ended;
 }
 
+bool ProcessHelperSupervisor::isRunning(const QString &program)
+{
+    const QString target = QFileInfo(program).canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    const pid_t self = ::getpid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const pid_t pid = static_cast<pid_t>(entry.toLongLong(&numeric));
+        if (numeric && pid != self && ownedByUs(pid) && executableOf(pid) == target)
+            return true;
+    }
+    return false;
+}
+
 } // namespace sd

@@ -17,6 +17,7 @@ public:
 
     Status startHelper(const QString &program, const QStringList &arguments, const QString &workingFolder) override;
     int endLeftovers(const QStringList &programs) override;
+    bool isRunning(const QString &program) override;
 
     // The executable of pid, or empty when it cannot be read (gone, not ours).
     static QString executableOf(pid_t pid);

@@ -1,10 +1,14 @@
 #include "app/DbConnection.h"
 #include "app/Messages.h"
+#include "app/RightsGuard.h"
+#include "app/Station.h"
 #include "app/TSystemParams.h"
 #include "records/ExaminationNumbers.h"
 #include "records/TCsnoRuleForm.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,6 +27,8 @@ private Q_SLOTS:
     void badCounterSavesNothing();
     void resetSavesEvenWhenCancelled();
     void rightsCheckGuardsDialog();
+    void rightsGuardFollowsStationUser_data();
+    void rightsGuardFollowsStationUser();
 
 private:
     int savedCounter();
@@ -117,6 +123,32 @@ void tst_TCsnoRuleForm::rightsCheckGuardsDialog()
     NumberRuleCommands::initialiseCounter(*m_numbers);
     QCOMPARE(m_numbers->rule().counter, 0);
     QCOMPARE(savedCounter(), 0);
+}
+
+void tst_TCsnoRuleForm::rightsGuardFollowsStationUser_data()
+{
+    QTest::addColumn<bool>("sysSetup");
+    QTest::newRow("without B_SysSetup: refused") << false;
+    QTest::newRow("with B_SysSetup: the dialog opens") << true;
+}
+
+void tst_TCsnoRuleForm::rightsGuardFollowsStationUser()
+{
+    QFETCH(bool, sysSetup);
+    Station station;
+    station.user().B_SysSetup = sysSetup;
+    bool dialogShown = false;
+    QTimer::singleShot(0, this, [&] {
+        auto dialog = qobject_cast<TCsnoRuleForm *>(QApplication::activeModalWidget());
+        if (dialog && dialog != m_form.get()) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    NumberRuleCommands::openRuleDialog(*m_numbers, RightsGuard::checker(station, Right::SysSetup));
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogShown, sysSetup);
+    QCOMPARE(m_messages, sysSetup ? QStringList() : QStringList{QStringLiteral("    您没有权限来执行此操作！")});
 }
 
 QTEST_MAIN(tst_TCsnoRuleForm)

@@ -38,9 +38,11 @@ class FakeHelperSupervisor final : public HelperSupervisor
 public:
     Status startHelper(const QString &program, const QStringList &arguments, const QString &workingFolder) override;
     int endLeftovers(const QStringList &programs) override;
+    bool isRunning(const QString &program) override { return running.contains(program); }
 
     QStringList journal;
     int endedPerCall = 0;
+    QStringList running; // programs that count as running
 };
 
 class FakeDesktopOpener final : public DesktopOpener

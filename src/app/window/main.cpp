@@ -2,9 +2,12 @@
 #include "app/Station.h"
 #include "app/Messages.h"
 #include "app/Tdm.h"
+#include "app/UserRepository.h"
+#include "app/window/StationLogin.h"
 #include "app/window/StationStartup.h"
 #include "app/window/RightPanel.h"
 #include "app/window/Tmainform.h"
+#include "app/window/UserCommands.h"
 #include "platform/GioShareMounter.h"
 #include "platform/LocalIpcHub.h"
 #include "platform/ProcessHelperSupervisor.h"
@@ -67,10 +70,16 @@ int main(int argc, char *argv[])
 
     // The general templates read through the data module's template connection.
     sd::SqlTemplateRepository templateRepository(dm.modconnect());
+    // The users live in the main database; the connection object exists before it opens.
+    sd::UserRepository users(dm.mainconnect());
+    sd::StationLogin login(station, users, &supervisor);
+    services.shutdown.markLoggedOut = [&] { return users.SetLoggedIn(station.user().number, false); };
 
     // The login and record features fill their hooks here as they come.
     sd::StartupSteps steps;
     steps.openDatabase = [&dm] { return dm.create(); };
+    steps.createLoginWindow = [&login] { login.createLoginWindow(); };
+    steps.login = [&login] { return login.login(); };
     sd::StationStartup startup(station, services, steps);
     sd::StationStartup::Outcome outcome = startup.run(folder);
     if (!outcome.window) {
@@ -87,6 +96,7 @@ int main(int argc, char *argv[])
                      &sd::TemplateTreePanel::LoadTemplateRoots);
     templates->setRepository(&templateRepository);
 
+    new sd::UserCommands(*outcome.window, station, users);
     const int code = app.exec();
     outcome.window.reset();
     if (hub)

@@ -1,0 +1,237 @@
+#include "support/DatabaseFixture.h"
+#include "support/FakePlatform.h"
+
+#include "app/Messages.h"
+#include "app/PasswordHash.h"
+#include "app/Station.h"
+#include "app/TLoginForm.h"
+#include "app/Tdm.h"
+#include "app/UserRepository.h"
+#include "app/window/MainMenus.h"
+#include "app/window/MainStatusBar.h"
+#include "app/window/MainToolBar.h"
+#include "app/window/StationLogin.h"
+#include "app/window/StationStartup.h"
+#include "app/window/Tmainform.h"
+#include "app/window/UserCommands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace sd;
+using test::DatabaseFixture;
+
+namespace {
+
+// Types into the modal dialog that opens next and presses its button.
+void answerNextDialog(QObject *context, const QString &number, const QString &password, const char *button,
+                      const char *passwordEdit = "Edit_Password")
+{
+    QTimer::singleShot(0, context, [=] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        if (auto numbers = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox_UserNumber")); numbers && !number.isEmpty())
+            numbers->setCurrentText(number);
+        dialog->findChild<QLineEdit *>(QLatin1String(passwordEdit))->setText(password);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        // A refused attempt leaves the dialog open: close it.
+        if (QApplication::activeModalWidget() == dialog)
+            dialog->close();
+    });
+}
+
+} // namespace
+
+class tst_UserCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { PasswordHash::useMinimumCostForTests(); }
+    void init();
+    void cleanup();
+    void startupLogsInAndShowsUser_data();
+    void startupLogsInAndShowsUser();
+    void getManagerRightEnablesSave_data();
+    void getManagerRightEnablesSave();
+    void switchUserAndRights();
+
+private:
+    void writeStation();
+
+    std::unique_ptr<DatabaseFixture> m_db;
+    std::unique_ptr<Station> m_station;
+    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<UserRepository> m_users;
+    test::FakeHelperSupervisor m_supervisor;
+    test::FakeIpcHub m_hub;
+    test::FakeDesktopOpener m_desktop;
+    test::FakeShareMounter m_mounter;
+    std::unique_ptr<Tmainform> m_window;
+    QStringList m_shown;
+};
+
+void tst_UserCommands::writeStation()
+{
+    QFile config(m_db->folder() + QStringLiteral("/config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><DataBase MainDBLinkFile=\"main.udl\"/></config>\n");
+    config.close();
+    QVERIFY(m_db->writeLinkFile(m_db->folder() + QStringLiteral("/main.udl")).ok());
+}
+
+void tst_UserCommands::init()
+{
+    m_shown.clear();
+    Messages::setResponder([this](const Messages::Request &request) {
+        m_shown.append(request.text);
+        return Messages::Ok;
+    });
+    m_db = std::make_unique<DatabaseFixture>();
+    QVERIFY(m_db->open(QStringLiteral("sqlite")).ok());
+    UserRepository users(m_db->connection());
+    QVERIFY(users.addUser({1, QStringLiteral("管理员"), QStringLiteral("m"), QString(), true}).valueOr(false));
+    QVERIFY(users.addUser({2, QStringLiteral("张三"), QStringLiteral("b"), QString(), false}).valueOr(false));
+    TLoginQX rights;
+    rights.B_DisablReportAfterPrint = true;
+    QVERIFY(users.setRights(QStringLiteral("2"), rights).ok());
+    QVERIFY(users.changeSecondPassword(QStringLiteral("2"), QStringLiteral("boss")).ok());
+    writeStation();
+    m_station = std::make_unique<Station>();
+    m_dm = std::make_unique<Tdm>(*m_station);
+    m_station->setDataModule(m_dm.get());
+    m_users = std::make_unique<UserRepository>(m_dm->mainconnect());
+    m_supervisor.journal.clear();
+}
+
+void tst_UserCommands::cleanup()
+{
+    Messages::setResponder(nullptr);
+    Messages::setLog(nullptr);
+    m_window.reset();
+    m_users.reset();
+    m_dm.reset();
+    m_station.reset();
+    m_db.reset();
+}
+
+void tst_UserCommands::startupLogsInAndShowsUser_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("manager logs in") << QStringLiteral("m") << true;
+    QTest::newRow("wrong password, then the window is closed") << QStringLiteral("x") << false;
+}
+
+void tst_UserCommands::startupLogsInAndShowsUser()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, loggedIn);
+    MainformServices services;
+    services.ipcHub = &m_hub;
+    services.supervisor = &m_supervisor;
+    services.desktop = &m_desktop;
+    services.shareMounter = &m_mounter;
+    StationLogin login(*m_station, *m_users, &m_supervisor);
+    StartupSteps steps;
+    steps.openDatabase = [this] { return m_dm->create(); };
+    steps.createLoginWindow = [&] { login.createLoginWindow(); };
+    bool loginShown = false;
+    steps.login = [&] {
+        QTimer::singleShot(0, this, [&] {
+            loginShown = qobject_cast<TLoginForm *>(QApplication::activeModalWidget()) != nullptr;
+        });
+        answerNextDialog(this, QStringLiteral("1"), password, "Button_Ok");
+        return login.login();
+    };
+    StationStartup startup(*m_station, services, steps);
+    StationStartup::Outcome outcome = startup.run(m_db->folder());
+    QVERIFY(loginShown);
+    QCOMPARE(outcome.window != nullptr, loggedIn);
+    if (!loggedIn) {
+        QCOMPARE(m_shown, QStringList{QStringLiteral("密码错误，请重新输入!")});
+        QCOMPARE(m_station->user().number, QStringLiteral("-1"));
+        // "退出" ends the programs that run beside the station.
+        QVERIFY(!m_supervisor.journal.isEmpty() && m_supervisor.journal.last().startsWith(QLatin1String("end ")));
+        return;
+    }
+    m_window = std::move(outcome.window);
+    QCOMPARE(m_station->user().number, QStringLiteral("1"));
+    QVERIFY(m_station->user().B_SysSetup);
+    QCOMPARE(m_window->statusPanes()->user->text(), QStringLiteral("〖用户〗: 管理员"));
+}
+
+void tst_UserCommands::getManagerRightEnablesSave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("right second password") << QStringLiteral("boss") << true;
+    QTest::newRow("wrong second password") << QStringLiteral("bos") << false;
+    QTest::newRow("empty second password") << QString() << false;
+}
+
+void tst_UserCommands::getManagerRightEnablesSave()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enabled);
+    QVERIFY(m_station->open(m_db->folder()).ok());
+    QVERIFY(m_dm->create().ok());
+    m_station->user() = m_users->LoadUserRights(QStringLiteral("2")).value();
+    QVERIFY(!m_station->user().editNow);
+    MainformServices services;
+    services.supervisor = &m_supervisor;
+    m_window = std::make_unique<Tmainform>(*m_station, services);
+    QVERIFY(m_window->create().ok());
+    auto commands = new UserCommands(*m_window, *m_station, *m_users);
+    QCOMPARE(commands->authoriseAction()->text(), QStringLiteral("获取管理权限"));
+    QVERIFY(m_window->menus()->operationMenu->actions().contains(commands->authoriseAction()));
+    QVERIFY(!m_window->tools()->save->isEnabled());
+    answerNextDialog(this, QString(), typed, "Button_Ok", "Edit_SecondPassword");
+    commands->authoriseAction()->trigger();
+    QCOMPARE(m_window->tools()->save->isEnabled(), enabled);
+    QCOMPARE(m_station->user().editNow, enabled);
+}
+
+void tst_UserCommands::switchUserAndRights()
+{
+    QVERIFY(m_station->open(m_db->folder()).ok());
+    QVERIFY(m_dm->create().ok());
+    m_station->user() = m_users->LoadUserRights(QStringLiteral("1")).value();
+    MainformServices services;
+    m_window = std::make_unique<Tmainform>(*m_station, services);
+    QVERIFY(m_window->create().ok());
+    UserCommands::Hooks hooks;
+    int settingsOpened = 0;
+    QString handedTo;
+    hooks.openSystemSettings = [&] { ++settingsOpened; };
+    hooks.userSwitched = [&](const TLoginQX &user) { handedTo = user.name; };
+    auto commands = new UserCommands(*m_window, *m_station, *m_users, hooks);
+    QVERIFY(m_window->menus()->switchUserAction->isEnabled());
+    QVERIFY(commands->userManagementAction()->isVisible());
+    m_window->menus()->systemSettingsAction->trigger();
+    QCOMPARE(settingsOpened, 1);
+
+    answerNextDialog(this, QStringLiteral("2"), QStringLiteral("b"), "Button_Switch");
+    m_window->menus()->switchUserAction->trigger();
+    QCOMPARE(m_station->user().number, QStringLiteral("2"));
+    QCOMPARE(handedTo, QStringLiteral("张三"));
+    QCOMPARE(m_window->statusPanes()->user->text(), QStringLiteral("〖用户〗: 张三"));
+    QVERIFY(!commands->userManagementAction()->isVisible());
+
+    // Without B_SysSetup "系统设置" is refused by the guard.
+    m_shown.clear();
+    m_window->menus()->systemSettingsAction->trigger();
+    QCOMPARE(settingsOpened, 1);
+    QCOMPARE(m_shown, QStringList{QStringLiteral("    您没有权限来执行此操作！")});
+}
+
+QTEST_MAIN(tst_UserCommands)
+#include "tst_UserCommands.moc"

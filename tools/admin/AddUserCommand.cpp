@@ -1,0 +1,127 @@
+#include "AdminCommand.h"
+
+#include "app/DbConnection.h"
+#include "app/DbLink.h"
+#include "app/DbSchema.h"
+#include "app/Station.h"
+#include "app/UserRepository.h"
+
+#include <QFile>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char usage[] = "usage: sonodesk-admin add-user --station DIR --number N --name NAME [--manager]\n"
+                     "       (the password is read from standard input)\n";
+
+// One line from standard input, without echo when it is a terminal. The password is
+// never taken from the command line, where other users could read it.
+QString readPassword(QTextStream &err)
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved = {};
+    if (terminal) {
+        err << "password: " << Qt::flush;
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    int c = 0;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        line.push_back(static_cast<char>(c));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err << '\n';
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QString station;
+    QString numberText;
+    QString name;
+    bool manager = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--manager")) {
+            manager = true;
+        } else if (argument == QLatin1String("--station") && hasValue) {
+            station = arguments.at(++i);
+        } else if (argument == QLatin1String("--number") && hasValue) {
+            numberText = arguments.at(++i);
+        } else if (argument == QLatin1String("--name") && hasValue) {
+            name = arguments.at(++i);
+        } else {
+            err << usage;
+            return 2;
+        }
+    }
+    bool isNumber = false;
+    const int number = numberText.toInt(&isNumber);
+    if (station.isEmpty() || !isNumber || name.trimmed().isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    const QString password = readPassword(err);
+    if (password.isEmpty()) {
+        err << "sonodesk-admin: empty password refused\n";
+        return 2;
+    }
+
+    sd::Station context;
+    const QString folder = sd::Station::resolveFolder(station);
+    if (const sd::Status opened = context.open(folder); !opened) {
+        err << "sonodesk-admin: " << opened.error().logText() << '\n';
+        return 1;
+    }
+    const sd::Result<sd::DbLink> link = sd::DbLinkFile::read(context.mainLinkFile());
+    if (!link) {
+        err << "sonodesk-admin: " << link.error().logText() << '\n';
+        return 1;
+    }
+    sd::DbConnection connection;
+    if (const sd::Status connected = connection.open(link.value()); !connected) {
+        err << "sonodesk-admin: " << connected.error().logText() << '\n';
+        return 1;
+    }
+    const sd::Result<int> version = sd::DbSchema::version(connection);
+    if (!version || version.value() == 0) {
+        err << "sonodesk-admin: the database has no schema; run sonodesk-admin init-db first\n";
+        return 1;
+    }
+    sd::UserRepository users(connection);
+    sd::UserRepository::NewUser user;
+    user.number = number;
+    user.name = name.trimmed();
+    user.password = password;
+    user.roleName = manager ? QStringLiteral("管理员") : QStringLiteral("医师");
+    user.allRights = manager;
+    const sd::Result<bool> added = users.addUser(user);
+    if (!added) {
+        err << "sonodesk-admin: " << added.error().logText() << '\n';
+        return 1;
+    }
+    if (!added.value()) {
+        err << "sonodesk-admin: user number " << number << " exists already\n";
+        return 1;
+    }
+    out << "user " << number << ' ' << user.name << (manager ? " added with every right\n" : " added without rights\n");
+    return 0;
+}
+
+const bool registered = registerAdminCommand(
+    {QStringLiteral("add-user"), QStringLiteral("--station DIR --number N --name NAME [--manager]"),
+     QStringLiteral("adds a user (password from standard input); --manager gives every right"), run});
+
+} // namespace
