@@ -2,6 +2,7 @@
 #include "app/Station.h"
 #include "app/Messages.h"
 #include "app/Tdm.h"
+#include "app/window/RecordWiring.h"
 #include "app/window/StationStartup.h"
 #include "app/window/Tmainform.h"
 #include "platform/GioShareMounter.h"
@@ -64,12 +65,15 @@ int main(int argc, char *argv[])
     // The login and record features fill their hooks here as they come.
     sd::StartupSteps steps;
     steps.openDatabase = [&dm] { return dm.create(); };
+    sd::RecordWiring records(station);
+    records.fillHooks(steps, services.shutdown);
     sd::StationStartup startup(station, services, steps);
     sd::StationStartup::Outcome outcome = startup.run(folder);
     if (!outcome.window) {
         station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
         return outcome.exitCode;
     }
+    records.attach(*outcome.window);
     const int code = app.exec();
     outcome.window.reset();
     if (hub)
