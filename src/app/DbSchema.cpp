@@ -31,7 +31,7 @@ const Table tables[] = {
      "jianchadoc:S255,baogaodoc:S255,shenhedoc:S255,jinchasuojian:M,jianchajielun:M,jianyi:M,"
      "yinyangxing:S255,shebeixinghao:S255,baogaoriqi:D,baogaoshijian:D,jianchapart:S255,partnum:N,"
      "suifang:M,money:C,imageY:B,imagepath:S255,imagenum:N,cdrw:B,cdno:S255,rep_format:S255,lock:B,"
-     "DOCuser:S50,dizhi:S255,telnum:S255,hunfou:S255,yunci:S255,canci:S255,shebalhao:S255,"
+     "DOCuser:S50,DOCuserGH:S50,dizhi:S255,telnum:S255,hunfou:S255,yunci:S255,canci:S255,shebalhao:S255,"
      "PatientHISnum:S255,minzu:S255,jianchazhuangtai:B,yunqiz:S255,yunqit:S255,liushuihao:N,"
      "yuejingmoqi:D,fuzhuzhenduan:S255,WorkRoomName:S50,State:B,ReportState:B,DoubleCheck:B,"
      "Ris_PatientId:S500,HuiZhenDoc:S50,UPtoRis:B,UPtoTJ:B,UPtoEmr:B,UPToHis:B,UptoZJK:B,"

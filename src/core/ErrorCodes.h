@@ -37,6 +37,11 @@
     X(3008, DbUnknownProvider, "数据链接文件的数据提供者未知", "unknown database provider") \
     X(3009, DbTemplateFailed, "模板数据库连接失败", "template database connection failed") \
     X(3010, DbCheckFailed, "服务器连接检测失败", "server reachability check failed")       \
+    X(4000, RecordRefused, "操作被拒绝", "record operation refused")                     \
+    X(4001, RecordLockedByOther, "当前病人已被其它用户打开，当前编辑内容不允许被保存!", "record locked by another station") \
+    X(4002, RecordNotOpen, "没有打开的病例", "no examination record open")               \
+    X(4003, RecordNumberTaken, "超声号已存在", "examination number used by another record") \
+    X(4004, RecordFolderFailed, "创建病人文件夹失败，请检查存储路径设置，后重新建新病例!", "examination folder failed") \
     X(5000, CaptureFailed, "采集图像失败!", "frame grab failed")                        \
     X(5001, CaptureTimeout, "采集图像失败!", "no new frame within the wait")              \
     X(5002, CaptureStopped, "采集图像失败!", "capture source stopped")                    \

@@ -4,6 +4,7 @@
 #include "app/Tdm.h"
 #include "app/UserRepository.h"
 #include "app/window/StationLogin.h"
+#include "app/window/RecordWiring.h"
 #include "app/window/StationStartup.h"
 #include "app/window/RightPanel.h"
 #include "app/window/Tmainform.h"
@@ -80,6 +81,8 @@ int main(int argc, char *argv[])
     steps.openDatabase = [&dm] { return dm.create(); };
     steps.createLoginWindow = [&login] { login.createLoginWindow(); };
     steps.login = [&login] { return login.login(); };
+    sd::RecordWiring records(station);
+    records.fillHooks(steps, services.shutdown);
     sd::StationStartup startup(station, services, steps);
     sd::StationStartup::Outcome outcome = startup.run(folder);
     if (!outcome.window) {
@@ -97,6 +100,7 @@ int main(int argc, char *argv[])
     templates->setRepository(&templateRepository);
 
     new sd::UserCommands(*outcome.window, station, users);
+    records.attach(*outcome.window);
     const int code = app.exec();
     outcome.window.reset();
     if (hub)

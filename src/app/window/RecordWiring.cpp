@@ -1,0 +1,241 @@
+#include "app/window/RecordWiring.h"
+
+#include "app/Station.h"
+#include "app/Tdm.h"
+#include "app/window/CapturePage.h"
+#include "app/window/MainMenus.h"
+#include "app/window/MainStatusBar.h"
+#include "app/window/MainTimers.h"
+#include "app/window/MainToolBar.h"
+#include "app/window/RightPanel.h"
+#include "app/window/Tmainform.h"
+#include "app/window/WidgetNames.h"
+#include "records/CurrentExamination.h"
+#include "records/ExaminationNumbers.h"
+#include "records/RecordLifecycle.h"
+#include "records/TPatientForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sd {
+
+RecordWiring::RecordWiring(Station &station, QObject *parent)
+    : QObject(parent)
+    , m_station(station)
+    , m_examination(std::make_unique<CurrentExamination>())
+{
+}
+
+RecordWiring::~RecordWiring() = default;
+
+void RecordWiring::fillHooks(StartupSteps &steps, ShutdownSteps &shutdown)
+{
+    steps.createFirstRecord = [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); };
+    shutdown.saveRecord = [this]() -> Status {
+        return m_lifecycle ? m_lifecycle->SaveRecord() : Status(makeError(ErrorCode::RecordNotOpen));
+    };
+    shutdown.releaseRecordLock = [this]() -> Status { return m_lifecycle ? m_lifecycle->releaseShownLock() : Status(); };
+    shutdown.deleteEmptyRecords = [this](const QString &room) -> Status {
+        return m_lifecycle ? m_lifecycle->deleteEmptyRecords(room) : Status(makeError(ErrorCode::RecordNotOpen));
+    };
+}
+
+void RecordWiring::attach(Tmainform &window)
+{
+    Tdm *dm = m_station.dm();
+    if (!dm || m_lifecycle)
+        return;
+    m_window = &window;
+    m_numbers = std::make_unique<ExaminationNumbers>(m_station.settings(), dm->mainconnect());
+    if (Status rule = m_numbers->LoadNumberRule(); !rule)
+        m_station.log().error(QStringLiteral("超声号"), rule.error().logText());
+
+    RecordContext context;
+    context.main = &dm->mainconnect();
+    context.templates = dm->templateConnected() ? &dm->modconnect() : nullptr;
+    context.log = &m_station.log();
+    context.user = &m_station.user();
+    context.numbers = m_numbers.get();
+    context.roomName = m_station.roomName();
+    context.stationFolder = m_station.folder();
+    context.roots = dm->savePath();
+    context.settings = RecordSettings::read(m_station.settings());
+    context.positiveNegativeDefault = dm->LookupDictionary(QStringLiteral("阴阳性默认值"));
+    m_lifecycle = std::make_unique<RecordLifecycle>(std::move(context), *m_examination);
+
+    // The form on "病人资料".
+    QWidget *page = window.rightPanel()->page(RightPanel::PatientInfo);
+    auto layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+    m_form = new TPatientForm(page);
+    layout->addWidget(m_form);
+    fillPickLists();
+
+    RecordHooks &hooks = m_lifecycle->hooks();
+    hooks.readForm = [this] { return m_form ? m_form->values() : PatientRecord(); };
+    hooks.showForm = [this](const PatientRecord &form) {
+        if (m_form)
+            m_form->showRecord(form);
+    };
+    hooks.reportFormat = [this] { return m_window ? m_window->statusPanes()->reportFormat->currentText() : QString(); };
+    hooks.readPrintImages = [this] {
+        PrintImages images;
+        if (!m_window)
+            return images;
+        for (int index = 0; index < 6; ++index) {
+            if (QLabel *box = m_window->capturePage()->printImages[index])
+                images[index] = box->pixmap().toImage();
+        }
+        return images;
+    };
+    hooks.showPrintImages = [this](const PrintImages &images) {
+        if (!m_window)
+            return;
+        for (int index = 0; index < 6; ++index) {
+            if (QLabel *box = m_window->capturePage()->printImages[index]) {
+                if (images[index].isNull())
+                    box->setPixmap(QPixmap());
+                else
+                    box->setPixmap(QPixmap::fromImage(images[index]));
+            }
+        }
+    };
+    hooks.checkConnection = [dm] { (void)dm->CheckConnection(); };
+
+    // Commands.
+    MainToolBar *tools = window.tools();
+    auto addVariant = [&](const QString &objectName, const QString &caption, RecordLifecycle::CreateVariant variant) {
+        QAction *action = namedAction(tools, objectName, caption);
+        tools->newRecordMenu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, variant] { createRecord(int(variant)); });
+    };
+    tools->newRecord->setEnabled(true);
+    tools->newRecordFull->setEnabled(true);
+    connect(tools->newRecordFull, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
+    connect(tools->newRecord, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
+    addVariant(QStringLiteral("N_NewRecordWrite"), QStringLiteral("新病例 写报告"), RecordLifecycle::CreateVariant::WriteReport);
+    addVariant(QStringLiteral("N_NewRecordCapture"), QStringLiteral("新病例 采集图像"), RecordLifecycle::CreateVariant::CaptureOnly);
+    addVariant(QStringLiteral("N_NewRecordKeepMarks"), QStringLiteral("新病例（不改变采集+写报告状态）"),
+               RecordLifecycle::CreateVariant::KeepMarks);
+    QAction *again = namedAction(tools, QStringLiteral("N_NewRecordAgain"), QStringLiteral("当前病人再次建新例"));
+    tools->newRecordMenu->addAction(again);
+    connect(again, &QAction::triggered, this, [this] {
+        if (m_lifecycle->CreateAgain())
+            onCreated();
+    });
+    QAction *fileNew = namedAction(window.menus(), QStringLiteral("N_FileNew"), QStringLiteral("新病例"));
+    QAction *fileSave = namedAction(window.menus(), QStringLiteral("N_FileSave"), QStringLiteral("保存"), false);
+    window.menus()->fileMenu->insertAction(window.menus()->exitAction, fileNew);
+    window.menus()->fileMenu->insertAction(window.menus()->exitAction, fileSave);
+    connect(fileNew, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
+    auto save = [this] {
+        if (m_lifecycle->SaveRecord())
+            updateCaption(true);
+    };
+    connect(tools->save, &QAction::triggered, this, save);
+    connect(fileSave, &QAction::triggered, this, save);
+    connect(tools->save, &QAction::changed, fileSave, [fileSave, tools] { fileSave->setEnabled(tools->save->isEnabled()); });
+
+    // State shown by the window.
+    connect(m_examination.get(), &CurrentExamination::unsavedChanged, this, [this](bool unsaved) {
+        if (!m_window)
+            return;
+        m_window->setNothingUnsaved(!unsaved);
+        m_window->tools()->save->setEnabled(unsaved || m_examination->isOpen());
+    });
+    connect(m_lifecycle.get(), &RecordLifecycle::lockPaneChanged, this, [this](const QString &text, bool other) {
+        if (!m_window)
+            return;
+        m_window->statusPanes()->lockNotice->setText(text);
+        m_window->statusPanes()->setLockedByOther(other);
+    });
+    connect(m_lifecycle.get(), &RecordLifecycle::editingAllowed, this, [this](bool allowed) {
+        if (!m_window)
+            return;
+        for (RightPanel::Tab tab : {RightPanel::TemplateTerms, RightPanel::CommonTemplates, RightPanel::CapturedImages})
+            m_window->rightPanel()->setTabEnabled(tab, allowed);
+    });
+    connect(m_lifecycle.get(), &RecordLifecycle::autosaveIntervalChanged, this, [this](int milliseconds) {
+        if (!m_window)
+            return;
+        QTimer *timer = m_window->timers()->autosavetime;
+        if (milliseconds > 0)
+            timer->start(milliseconds);
+        else
+            timer->stop();
+    });
+    connect(window.timers()->autosavetime, &QTimer::timeout, m_lifecycle.get(), &RecordLifecycle::autosave);
+    connect(m_lifecycle.get(), &RecordLifecycle::recordOpened, this, [this] { updateCaption(false); });
+    connect(m_form, &TPatientForm::edited, this, [this] {
+        m_examination->MarkEdited();
+        updateCaption(true);
+    });
+    connect(m_form, &TPatientForm::nameEdited, m_lifecycle.get(), [this](const QString &name) { (void)m_lifecycle->nameEdited(name); });
+    connect(m_form, &TPatientForm::reportingDoctorChosen, m_lifecycle.get(), &RecordLifecycle::rememberReportingDoctor);
+    connect(m_form, &TPatientForm::departmentChosen, this, [this](const QString &department) {
+        if (Result<QStringList> doctors = m_lifecycle->repository().requestingDoctors(department); doctors)
+            m_form->setRequestingDoctors(doctors.value());
+    });
+}
+
+void RecordWiring::fillPickLists()
+{
+    RecordRepository &repository = m_lifecycle->repository();
+    auto fill = [this](const Result<QStringList> &items, auto setter) {
+        if (items)
+            (m_form->*setter)(items.value());
+        else
+            m_station.log().error(QStringLiteral("病人资料"), items.error().logText());
+    };
+    fill(repository.departments(), &TPatientForm::setDepartments);
+    fill(repository.clinicalDiagnoses(), &TPatientForm::setClinicalDiagnoses);
+    fill(repository.auxiliaryDiagnoses(), &TPatientForm::setAuxiliaryDiagnoses);
+    fill(repository.deviceModels(), &TPatientForm::setDeviceModels);
+    fill(repository.userNames(), &TPatientForm::setUserNames);
+}
+
+void RecordWiring::createRecord(int variant)
+{
+    if (!m_lifecycle) {
+        m_station.log().warning(QStringLiteral("新建病例"), QStringLiteral("病例功能未接入"));
+        return;
+    }
+    const auto which = RecordLifecycle::CreateVariant(variant);
+    Result<qlonglong> id = m_lifecycle->CreateRecord(which);
+    if (id && (which == RecordLifecycle::CreateVariant::Full || which == RecordLifecycle::CreateVariant::WriteReport))
+        onCreated();
+}
+
+void RecordWiring::onCreated()
+{
+    if (!m_window)
+        return;
+    m_window->markRecordCreated();
+    MainToolBar *tools = m_window->tools();
+    tools->reportPage->setEnabled(true);
+    tools->capture->setEnabled(true);
+    tools->printPreview->setEnabled(true);
+    tools->directPrint->setEnabled(true);
+    tools->videoRecording->setEnabled(true);
+    tools->save->setEnabled(false);
+    for (RightPanel::Tab tab : {RightPanel::PatientInfo, RightPanel::TemplateTerms, RightPanel::CommonTemplates,
+                                RightPanel::CapturedImages})
+        m_window->rightPanel()->setTabEnabled(tab, true);
+    m_window->rightPanel()->select(RightPanel::PatientInfo);
+    m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);
+    m_form->setNumberClassEnabled(false);
+    m_form->scrollToTop();
+    updateCaption(false);
+}
+
+void RecordWiring::updateCaption(bool withParts)
+{
+    if (!m_window || !m_form)
+        return;
+    m_window->setWindowTitle(RecordLifecycle::caption(m_window->identity().MainFormCaption, m_form->values(), withParts));
+}
+
+} // namespace sd

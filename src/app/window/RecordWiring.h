@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/StationSteps.h"
+#include "app/window/Tmainform.h"
+#include "records/TPatientForm.h"
+#include "core/Result.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace sd {
+
+class CurrentExamination;
+class ExaminationNumbers;
+class RecordLifecycle;
+class Station;
+
+// Puts the examination record into the main window: the patient form on the tab
+// "病人资料", the commands "新病例 ..." and "保存", the autosave timer, the lock pane,
+// the caption, and the start-up and shutdown hooks. Created before start-up (to fill
+// the hooks) and attached to the window once it exists; the hooks do nothing before.
+class RecordWiring : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RecordWiring(Station &station, QObject *parent = nullptr);
+    ~RecordWiring() override;
+
+    void fillHooks(StartupSteps &steps, ShutdownSteps &shutdown);
+    void attach(Tmainform &window);
+
+    CurrentExamination *examination() const { return m_examination.get(); }
+    RecordLifecycle *lifecycle() const { return m_lifecycle.get(); }
+    TPatientForm *form() const { return m_form; }
+
+private:
+    void createRecord(int variant);
+    void onCreated();
+    void updateCaption(bool withParts);
+    void fillPickLists();
+
+    Station &m_station;
+    QPointer<Tmainform> m_window;
+    QPointer<TPatientForm> m_form;
+    std::unique_ptr<CurrentExamination> m_examination;
+    std::unique_ptr<ExaminationNumbers> m_numbers;
+    std::unique_ptr<RecordLifecycle> m_lifecycle;
+};
+
+} // namespace sd

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "app/TLoginQX.h"
+#include "app/TSavePath.h"
+#include "core/Result.h"
+#include "core/RootMap.h"
+#include "records/CurrentExamination.h"
+#include "records/ExamFolderGuard.h"
+#include "records/PatientRecord.h"
+#include "records/RecordRepository.h"
+#include "records/RecordSettings.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace sd {
+
+class DbConnection;
+class ExaminationNumbers;
+class RunLog;
+
+using PrintImages = std::array<QImage, 6>;
+
+// What the lifecycle works on. Nothing here is owned; all of it outlives the lifecycle.
+struct RecordContext
+{
+    DbConnection *main = nullptr;
+    DbConnection *templates = nullptr; // may be null (no template database)
+    RunLog *log = nullptr;
+    TLoginQX *user = nullptr;
+    ExaminationNumbers *numbers = nullptr;
+    QString roomName;
+    QString stationFolder;             // reportformat/ lives here
+    TSavePath roots;                   // local and server roots (Tdm::LoadServerPaths)
+    RootMap rootMap;                   // Windows roots -> local mounts
+    RecordSettings settings;
+    QString positiveNegativeDefault;   // dictionary "阴阳性默认值"
+    std::function<QDateTime()> clock = &QDateTime::currentDateTime;
+};
+
+// The other features the lifecycle calls. An empty hook means the feature is not in
+// the build: its step is skipped.
+struct RecordHooks
+{
+    // The patient form.
+    std::function<PatientRecord()> readForm;
+    std::function<void(const PatientRecord &)> showForm;
+    // The report editors.
+    std::function<ReportTexts()> readReportTexts;
+    std::function<void(const ReportTexts &)> showReportTexts;
+    // The six print-image boxes "img_rpt1".."img_rpt6" (a null image is an empty box).
+    std::function<PrintImages()> readPrintImages;
+    std::function<void(const PrintImages &)> showPrintImages;
+    // The chosen report format file name (status bar "报告格式").
+    std::function<QString()> reportFormat;
+    // The report-edit authorisation dialog; true when authorised.
+    std::function<bool()> AuthoriseEdit;
+    // Room marks (today's list): the room's capture / writing target becomes the record.
+    std::function<void(qlonglong id, const QString &csid)> SetCaptureMark;
+    std::function<void(qlonglong id, const QString &csid)> SetWritingMark;
+    // Captured images: how many the strip shows, which are marked for deletion, reload.
+    std::function<int()> capturedImageCount;
+    std::function<QStringList()> imagesMarkedForDeletion;
+    std::function<void(const QString &imageFolder)> reloadImages;
+    // Server copy / PACS hand-over of a saved record.
+    std::function<void(qlonglong id, const QString &csid)> sendToPacs;
+    // The data module's connection check before a record is created.
+    std::function<void()> checkConnection;
+};
+
+// The examination record's use cases: create (every variant), open, save, delete,
+// autosave, the name's instant update, lock and release, and the clean-up at exit.
+// Decides and reports: messages go through Messages (refusals of the autosave go to
+// the log only). Widget-free; GUI thread.
+class RecordLifecycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class CreateVariant {
+        Full,          // "新病例(采集+写报告)": shown, both marks move to it
+        WriteReport,   // "新病例 写报告": named "写", saved once, writing mark only
+        CaptureOnly,   // "新病例 采集图像": inserted, not shown, capture mark only
+        KeepMarks,     // "新病例（不改变采集+写报告状态）": inserted, not shown
+    };
+    enum class SaveMode { Interactive, Autosave };
+
+    RecordLifecycle(RecordContext context, CurrentExamination &examination, QObject *parent = nullptr);
+
+    RecordHooks &hooks() { return m_hooks; }
+    RecordContext &context() { return m_context; }
+    CurrentExamination &examination() { return m_examination; }
+    const ExamFolderGuard &folderGuard() const { return m_guard; }
+    RecordRepository &repository() { return m_repository; }
+    LockOwner owner() const;
+
+    // Returns the new record's id.
+    Result<qlonglong> CreateRecord(CreateVariant variant = CreateVariant::Full);
+    // "当前病人再次建新例".
+    Result<qlonglong> CreateAgain();
+    Status OpenRecord(qlonglong id);
+    Status SaveRecord(SaveMode mode = SaveMode::Interactive);
+    // Deletes the record id (the shown one when it is); needs "B_DelRecord".
+    Status DeleteRecord(qlonglong id);
+    // The autosave timer's tick.
+    void autosave() { (void)SaveRecord(SaveMode::Autosave); }
+    // Leaving the name field.
+    Status nameEdited(const QString &name);
+
+    // The lock pane's verdict for id; true when another user holds it.
+    bool IsLockedByOther(qlonglong id);
+    // Takes (take) or releases this station's lock on id.
+    Status LockRecord(qlonglong id, bool take);
+    // The shutdown hooks.
+    Status releaseShownLock();
+    Status deleteEmptyRecords(const QString &room);
+
+    // A cleared form for a new record (ClearForm).
+    PatientRecord ClearForm() const;
+    // "        【姓名】:" ... the window caption while a record is shown.
+    static QString caption(const QString &base, const PatientRecord &form, bool withParts);
+    // "\" + prefix + "\" + yyyy\mm\dd\hhnnss + random 0..9998.
+    static QString buildSubPath(const QString &prefix, const QDateTime &now, int random);
+    // The stored image sub-path of a record's imagepath (server root removed).
+    static Result<QString> storedSubPath(const QString &imagepath, const QString &serverRoot);
+
+    // The last reporting doctor chosen in this run (new records preset it).
+    void rememberReportingDoctor(const QString &name) { m_lastReportingDoctor = name; }
+
+Q_SIGNALS:
+    void recordCreated(qlonglong id, sd::RecordLifecycle::CreateVariant variant);
+    void recordOpened(qlonglong id);
+    void recordSaved(qlonglong id);
+    void recordDeleted(qlonglong id);
+    // The lock pane text; lockedByOther shows it red, else green.
+    void lockPaneChanged(const QString &text, bool lockedByOther);
+    // The record-editing tabs are enabled or not (examining doctor check).
+    void editingAllowed(bool allowed);
+    // The autosave timer interval in ms; 0 stops it.
+    void autosaveIntervalChanged(int milliseconds);
+    // The number field shows text after a creation.
+    void numberShown(const QString &text);
+
+private:
+    struct Folders
+    {
+        QString imageSubPath;
+        QString imageFolder;
+        QString videoSubPath;
+        QString videoFolder;
+    };
+
+    Status refuse(SaveMode mode, const QString &text, const QString &title = QStringLiteral("提示"),
+                  ErrorCode code = ErrorCode::RecordRefused);
+    Status checkBeforeLeaving();
+    Result<Folders> drawFolders(const QDateTime &now);
+    Result<QString> nativeFolder(const QString &root, const QString &stored) const;
+    Status makeFolders(const Folders &folders);
+    Result<qlonglong> insertNew(const QString &name, bool lock, PatientRecord &form);
+    Status ensureFolders(qlonglong id, const QString &imagepath, const QString &recordPath);
+    Status checkEditTimeLimit(SaveMode mode, const StoredRecord &stored);
+    void log(const QString &title, const QString &text);
+
+    RecordContext m_context;
+    CurrentExamination &m_examination;
+    RecordRepository m_repository;
+    ExamFolderGuard m_guard;
+    RecordHooks m_hooks;
+    QString m_lastReportingDoctor;
+};
+
+} // namespace sd

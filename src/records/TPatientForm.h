@@ -1,0 +1,80 @@
+#pragma once
+
+#include "records/PatientRecord.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+
+namespace sd {
+
+// The patient form of the tab "病人资料": one control per field of PatientRecord, named
+// "patient_cs_" + column. Thin: it shows and returns values, keeps the Enter-key order,
+// filters the age key and reports edits; the record lifecycle decides everything else.
+class TPatientForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TPatientForm(QWidget *parent = nullptr);
+
+    PatientRecord values() const;
+    // Shows form without reporting edits.
+    void showRecord(const PatientRecord &form);
+
+    // Pick lists.
+    void setDepartments(const QStringList &items);
+    void setRequestingDoctors(const QStringList &items);
+    void setClinicalDiagnoses(const QStringList &items);
+    void setAuxiliaryDiagnoses(const QStringList &items);
+    void setDeviceModels(const QStringList &items);
+    void setUserNames(const QStringList &items);
+    void setExaminingDoctorEnabled(bool enabled);
+    void setNumberClassEnabled(bool enabled);
+    void scrollToTop();
+
+    // The control of a column ("name", "csid" ...), for wiring and tests.
+    QWidget *field(const QString &column) const { return m_fields.value(column); }
+
+    // Placeholder names that a click into the name field clears.
+    static bool isPlaceholderName(const QString &name);
+
+Q_SIGNALS:
+    // Any field changed by the user (MarkEdited).
+    void edited();
+    // The name field was left with name (instant name update).
+    void nameEdited(const QString &name);
+    // A requesting department was chosen: the doctor list is to be refilled.
+    void departmentChosen(const QString &department);
+    void reportingDoctorChosen(const QString &name);
+    // The number field's label was double-clicked (edit toggle of the number).
+    void numberLabelDoubleClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *line(const QString &column, const QString &caption);
+    QComboBox *combo(const QString &column, const QString &caption, const QStringList &items, bool editable);
+    void focusNext(QWidget *from);
+
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_body = nullptr;
+    QHash<QString, QWidget *> m_fields;
+    QHash<QWidget *, QWidget *> m_enterOrder;
+    QLabel *m_numberLabel = nullptr;
+    QDateTimeEdit *m_date = nullptr;
+    QDateEdit *m_lastPeriod = nullptr;
+    QCheckBox *m_followUp = nullptr;
+    PatientRecord m_kept; // values without a control here (memos, ids, parts, fee)
+    bool m_showing = false;
+};
+
+} // namespace sd

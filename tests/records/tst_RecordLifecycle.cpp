@@ -1,0 +1,680 @@
+#include "app/DbConnection.h"
+#include "app/Messages.h"
+#include "app/RunLog.h"
+#include "app/SqlDialect.h"
+#include "app/SqlStatement.h"
+#include "app/TSystemParams.h"
+#include "core/StoredPath.h"
+#include "records/CurrentExamination.h"
+#include "records/ExaminationNumbers.h"
+#include "records/NumberClass.h"
+#include "records/RecordLifecycle.h"
+#include "support/DatabaseFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace sd;
+using sd::test::DatabaseFixture;
+
+namespace {
+
+const QDateTime fixedNow(QDate(2024, 3, 5), QTime(9, 31, 22));
+
+// One station: its folder (config.xml, reportformat/a4.fr3, image roots), its own
+// database connection, user, room, current examination and lifecycle. The form, the
+// editors and the print boxes are plain values the test sets.
+struct TestStation
+{
+    QTemporaryDir folder;
+    TSystemParams settings;
+    RunLog log;
+    TLoginQX user;
+    DbConnection connection;
+    std::unique_ptr<ExaminationNumbers> numbers;
+    CurrentExamination examination;
+    std::unique_ptr<RecordLifecycle> lifecycle;
+    PatientRecord form;
+    ReportTexts texts;
+    PrintImages images;
+    QStringList marks;
+
+    Status open(const DbLink &link, const QString &room, const QString &userName, const QString &userNumber,
+                const QString &imageRoot = {})
+    {
+        if (Status opened = connection.open(link); !opened)
+            return opened;
+        const QString config = folder.filePath(QStringLiteral("config.xml"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return makeError(ErrorCode::FileWriteFailed, config);
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config/>\n");
+        file.close();
+        if (Status loaded = settings.LoadFromFile(config); !loaded)
+            return loaded;
+        QDir(folder.path()).mkpath(QStringLiteral("reportformat"));
+        QFile format(folder.filePath(QStringLiteral("reportformat/a4.fr3")));
+        if (!format.open(QIODevice::WriteOnly))
+            return makeError(ErrorCode::FileWriteFailed, format.fileName());
+        format.write("<TfrxReport/>");
+        format.close();
+        numbers = std::make_unique<ExaminationNumbers>(settings, connection);
+        if (Status rule = numbers->LoadNumberRule(); !rule)
+            return rule;
+        user.name = userName;
+        user.number = userNumber;
+        user.B_DengJi = true;
+        user.B_EditReport = true;
+        user.B_DelRecord = true;
+        RecordContext context;
+        context.main = &connection;
+        context.log = &log;
+        context.user = &user;
+        context.numbers = numbers.get();
+        context.roomName = room;
+        context.stationFolder = folder.path();
+        context.roots.localImagePath = imageRoot.isEmpty() ? folder.filePath(QStringLiteral("images")) : imageRoot;
+        context.roots.localVideoPath = folder.filePath(QStringLiteral("videos"));
+        context.roots.serverImagePath = QStringLiteral("\\\\server\\share\\images");
+        context.clock = [] { return fixedNow; };
+        lifecycle = std::make_unique<RecordLifecycle>(std::move(context), examination);
+        RecordHooks &hooks = lifecycle->hooks();
+        hooks.readForm = [this] { return form; };
+        hooks.showForm = [this](const PatientRecord &shown) { form = shown; };
+        hooks.readReportTexts = [this] { return texts; };
+        hooks.showReportTexts = [this](const ReportTexts &shown) { texts = shown; };
+        hooks.readPrintImages = [this] { return images; };
+        hooks.showPrintImages = [this](const PrintImages &shown) { images = shown; };
+        hooks.reportFormat = [] { return QStringLiteral("a4.fr3"); };
+        hooks.SetCaptureMark = [this](qlonglong, const QString &csid) { marks.append(QStringLiteral("capture:") + csid); };
+        hooks.SetWritingMark = [this](qlonglong, const QString &csid) { marks.append(QStringLiteral("writing:") + csid); };
+        return {};
+    }
+};
+
+QVariant column(DbConnection &db, qlonglong id, const QString &name)
+{
+    SqlStatement select(db, QStringLiteral("column"), QStringLiteral("SELECT * FROM patient WHERE id = :id"));
+    select.bind(QStringLiteral("id"), id);
+    if (!select.exec() || !select.next())
+        return {};
+    return select.value(name);
+}
+
+QString text(DbConnection &db, qlonglong id, const QString &name)
+{
+    const QVariant v = column(db, id, name);
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return SqlDialect::dateText(v.toDateTime());
+    return v.toString();
+}
+
+int rowCount(DbConnection &db)
+{
+    SqlStatement select(db, QStringLiteral("count"), QStringLiteral("SELECT count(*) AS n FROM patient"));
+    return select.exec() && select.next() ? select.integer(QStringLiteral("n")) : -1;
+}
+
+QImage picture()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    return image;
+}
+
+} // namespace
+
+class tst_RecordLifecycle : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<Messages::Request> m_asked;
+    QList<Messages::Button> m_answers;
+
+    void answer(QList<Messages::Button> answers)
+    {
+        m_answers = std::move(answers);
+        m_asked.clear();
+        Messages::setResponder([this](const Messages::Request &request) {
+            m_asked.append(request);
+            return m_answers.isEmpty() ? Messages::Ok : m_answers.takeFirst();
+        });
+    }
+    QStringList askedTexts() const
+    {
+        QStringList texts;
+        for (const Messages::Request &request : m_asked)
+            texts.append(request.text);
+        return texts;
+    }
+
+private Q_SLOTS:
+    void init() { answer({}); }
+    void cleanup() { Messages::setResponder(nullptr); }
+
+    void createInsertsLockedRowAndFolders_data() { DatabaseFixture::addBackendRows(); }
+    void createInsertsLockedRowAndFolders();
+    void numberClassRules_data();
+    void numberClassRules();
+    void openedRoomKeptOnSave_data() { DatabaseFixture::addBackendRows(); }
+    void openedRoomKeptOnSave();
+    void printImageGapRefused_data() { DatabaseFixture::addBackendRows(); }
+    void printImageGapRefused();
+    void saveChecks_data();
+    void saveChecks();
+    void twoStationsOneLock_data() { DatabaseFixture::addBackendRows(); }
+    void twoStationsOneLock();
+    void refusedSaveStopsCreation_data() { DatabaseFixture::addBackendRows(); }
+    void refusedSaveStopsCreation();
+    void autosaveNeverAsks_data() { DatabaseFixture::addBackendRows(); }
+    void autosaveNeverAsks();
+    void editTimeLimit_data();
+    void editTimeLimit();
+    void openStripsServerRoot_data() { DatabaseFixture::addBackendRows(); }
+    void openStripsServerRoot();
+    void emptyRecordCleanUpKeepsWork_data() { DatabaseFixture::addBackendRows(); }
+    void emptyRecordCleanUpKeepsWork();
+    void subPathFormat();
+};
+
+void tst_RecordLifecycle::subPathFormat()
+{
+    QCOMPARE(RecordLifecycle::buildSubPath(QStringLiteral("cs"), fixedNow, 4711), QStringLiteral("\\cs\\2024\\03\\05\\0931224711"));
+    QCOMPARE(RecordLifecycle::buildSubPath(QString(), fixedNow, 0), QStringLiteral("\\2024\\03\\05\\0931220"));
+    QCOMPARE(RecordLifecycle::storedSubPath(QStringLiteral("\\\\server\\share\\images\\cs\\2024\\1"),
+                                            QStringLiteral("\\\\server\\share\\images"))
+                 .valueOr(QStringLiteral("error")),
+             QStringLiteral("\\cs\\2024\\1"));
+    QVERIFY(!RecordLifecycle::storedSubPath(QStringLiteral("\\cs\\..\\..\\etc"), QString()).ok()
+            || !StoredPath::toNative(QStringLiteral("/tmp"), QStringLiteral("\\cs\\..\\..\\etc")).ok());
+}
+
+void tst_RecordLifecycle::createInsertsLockedRowAndFolders()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY2(id.ok(), id.ok() ? "" : qPrintable(id.error().logText()));
+    DbConnection &db = fixture.connection();
+    QCOMPARE(text(db, id.value(), QStringLiteral("name")), QStringLiteral("未命名"));
+    QCOMPARE(column(db, id.value(), QStringLiteral("DoubleCheck")).toInt(), 1);
+    QCOMPARE(column(db, id.value(), QStringLiteral("money")).toDouble(), 0.0);
+    QCOMPARE(column(db, id.value(), QStringLiteral("lock")).toInt(), 1);
+    QCOMPARE(text(db, id.value(), QStringLiteral("DOCuser")), QStringLiteral("张医生"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("WorkRoomName")), QStringLiteral("超声一室"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("LastEditRoom")), QStringLiteral("超声一室"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("LastEditDate")), QStringLiteral("2024-03-05 09:31:22"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("jianchadoc")), QStringLiteral("张医生"));
+    const QString sub = text(db, id.value(), QStringLiteral("imagepath"));
+    QVERIFY2(sub.startsWith(QStringLiteral("\\cs\\2024\\03\\05\\093122")), qPrintable(sub));
+    QVERIFY(QFileInfo(station.examination.imageFolder()).isDir());
+    QVERIFY(QFileInfo(station.examination.videoFolder()).isDir());
+    QCOMPARE(station.examination.csid(), text(db, id.value(), QStringLiteral("csid")));
+    QCOMPARE(station.examination.lock(), RecordLock::Own);
+    QCOMPARE(station.form.name, QStringLiteral("未命名"));
+    QCOMPARE(station.form.sex, QStringLiteral("女"));
+    QCOMPARE(station.marks, QStringList({QStringLiteral("capture:") + station.examination.csid(),
+                                         QStringLiteral("writing:") + station.examination.csid()}));
+    QVERIFY(!station.examination.unsaved());
+    // A second creation in the same second draws a different folder.
+    station.examination.setUnsaved(false);
+    Result<qlonglong> second = station.lifecycle->CreateRecord();
+    QVERIFY(second.ok());
+    QVERIFY(text(db, second.value(), QStringLiteral("imagepath")) != sub);
+    // The first record's lock was released when the second was created.
+    QCOMPARE(column(db, id.value(), QStringLiteral("lock")).toInt(), 0);
+}
+
+void tst_RecordLifecycle::numberClassRules_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("numberClass");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("menzhennum");
+    QTest::addColumn<QString>("zhuyuannum");
+    QTest::addColumn<QString>("tiJianNum");
+    QTest::addColumn<bool>("guid");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        QTest::addRow("%s/out-patient", b.constData()) << backend << "门诊号" << "M100" << "门诊" << "M100" << " " << " " << false;
+        QTest::addRow("%s/in-patient", b.constData()) << backend << "住院号" << "Z200" << "住院" << " " << "Z200" << " " << false;
+        QTest::addRow("%s/check-up", b.constData()) << backend << "体检号" << "T300" << "体检" << " " << " " << "T300" << false;
+        QTest::addRow("%s/visit card", b.constData()) << backend << "就诊卡" << "K400" << "门诊" << "K400" << " " << " " << false;
+        QTest::addRow("%s/green channel", b.constData()) << backend << "绿色通道" << "" << "绿色通道" << "" << "" << "" << true;
+        QTest::addRow("%s/out-patient without number", b.constData()) << backend << "门诊号" << "" << "门诊" << "" << "" << "" << false;
+    }
+}
+
+void tst_RecordLifecycle::numberClassRules()
+{
+    QFETCH(QString, numberClass);
+    QFETCH(QString, number);
+    QFETCH(QString, source);
+    QFETCH(QString, menzhennum);
+    QFETCH(QString, zhuyuannum);
+    QFETCH(QString, tiJianNum);
+    QFETCH(bool, guid);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    station.form.numberClass = numberClass;
+    station.form.number = number;
+    station.form.name = QStringLiteral("王五");
+    const Status saved = station.lifecycle->SaveRecord();
+    QVERIFY2(saved.ok(), saved.ok() ? "" : qPrintable(saved.error().logText() + askedTexts().join(QLatin1Char('|'))));
+    DbConnection &db = fixture.connection();
+    QCOMPARE(text(db, id.value(), QStringLiteral("patientsource")), source);
+    QCOMPARE(text(db, id.value(), QStringLiteral("menzhennum")), menzhennum);
+    QCOMPARE(text(db, id.value(), QStringLiteral("zhuyuannum")), zhuyuannum);
+    QCOMPARE(text(db, id.value(), QStringLiteral("tiJianNum")), tiJianNum);
+    const QString hbsqdguid = text(db, id.value(), QStringLiteral("hbsqdguid"));
+    QCOMPARE(hbsqdguid.startsWith(QLatin1Char('{')) && hbsqdguid.size() == 38, guid);
+    if (guid)
+        QCOMPARE(text(db, id.value(), QStringLiteral("PatientHISnum")), QStringLiteral("S") + station.examination.csid());
+    // Opening gives the class and number back.
+    if (!number.isEmpty() && numberClass != NumberClass::visitCard()) {
+        station.form = PatientRecord();
+        QVERIFY(station.lifecycle->OpenRecord(id.value()).ok());
+        QCOMPARE(station.form.numberClass, numberClass);
+        QCOMPARE(station.form.number, number);
+    }
+}
+
+void tst_RecordLifecycle::openedRoomKeptOnSave()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation roomA;
+    QVERIFY(roomA.open(fixture.link(), QStringLiteral("A室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = roomA.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    QVERIFY(roomA.lifecycle->releaseShownLock().ok());
+
+    TestStation roomB;
+    QVERIFY(roomB.open(fixture.link(), QStringLiteral("B室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    QVERIFY(roomB.lifecycle->OpenRecord(id.value()).ok());
+    QCOMPARE(roomB.examination.openedSiteName(), QStringLiteral("A室"));
+    roomB.form.name = QStringLiteral("李四");
+    QVERIFY(roomB.lifecycle->SaveRecord().ok());
+    DbConnection &db = fixture.connection();
+    QCOMPARE(text(db, id.value(), QStringLiteral("WorkRoomName")), QStringLiteral("A室"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("LastEditRoom")), QStringLiteral("B室"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("name")), QStringLiteral("李四"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("DocGH")), QStringLiteral("7"));
+}
+
+void tst_RecordLifecycle::printImageGapRefused()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    station.form.name = QStringLiteral("赵六");
+    station.images[0] = picture();
+    station.images[2] = picture();
+    answer({});
+    QVERIFY(!station.lifecycle->SaveRecord().ok());
+    QCOMPARE(askedTexts(), QStringList({QStringLiteral("报告图片[2]为空,请重新选择要打印的图片,尽量不要为空!")}));
+    QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")), QStringLiteral("未命名"));
+    QVERIFY(!QFileInfo::exists(QDir(station.examination.imageFolder()).filePath(QStringLiteral("rpt1.jpg"))));
+
+    // Boxes 1 and 2 filled: saved, the files written, a later empty box removes its file.
+    station.images[1] = picture();
+    station.images[2] = QImage();
+    QVERIFY(station.lifecycle->SaveRecord().ok());
+    const QDir folder(station.examination.imageFolder());
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("rpt1.jpg"))));
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("rpt2.jpg"))));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("rpt3.jpg"))));
+    station.images = {};
+    QVERIFY(station.lifecycle->OpenRecord(id.value()).ok());
+    QVERIFY(!station.images[0].isNull() && !station.images[1].isNull() && station.images[2].isNull());
+}
+
+struct SaveCase
+{
+    bool editRight = true;
+    bool editOtherRight = false;
+    QString examiningDoctor = QStringLiteral("张医生");
+    bool forceAutoSave = false;
+    int savesBefore = 0;
+    QString name = QStringLiteral("王五");
+    QString number = QStringLiteral("M1");
+    QString format = QStringLiteral("a4.fr3");
+    bool numberTaken = false;
+    QString message;      // the first message shown, empty: saved without one
+    bool saved = true;
+};
+Q_DECLARE_METATYPE(SaveCase)
+
+void tst_RecordLifecycle::saveChecks_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<SaveCase>("row");
+    QList<QPair<const char *, SaveCase>> cases;
+    cases.append({"plain save", SaveCase{}});
+    SaveCase noRight;
+    noRight.editRight = false;
+    noRight.message = QStringLiteral("    您没有权限来执行此操作！");
+    noRight.saved = false;
+    cases.append({"no edit right", noRight});
+    SaveCase otherDoctor;
+    otherDoctor.examiningDoctor = QStringLiteral("李医生");
+    otherDoctor.message = QStringLiteral("当前登录用户:张医生与检查医生：李医生不相符!无修改权限!");
+    otherDoctor.saved = false;
+    cases.append({"other examining doctor", otherDoctor});
+    SaveCase otherDoctorWithRight = otherDoctor;
+    otherDoctorWithRight.editOtherRight = true;
+    otherDoctorWithRight.message.clear();
+    otherDoctorWithRight.saved = true;
+    cases.append({"other examining doctor with right", otherDoctorWithRight});
+    SaveCase forcedFirst;
+    forcedFirst.forceAutoSave = true;
+    forcedFirst.name = QStringLiteral("未命名");
+    cases.append({"forced validation, first save passes", forcedFirst});
+    SaveCase forcedSecond = forcedFirst;
+    forcedSecond.savesBefore = 1;
+    forcedSecond.message = QStringLiteral("  因患者姓名=\"未命名\",此病例数据无法保存! \r\n点\"确定\"后,修改病例内容后再保存!");
+    forcedSecond.saved = false;
+    cases.append({"forced validation, second save unnamed", forcedSecond});
+    SaveCase forcedNoNumber = forcedSecond;
+    forcedNoNumber.name = QStringLiteral("王五");
+    forcedNoNumber.number.clear();
+    forcedNoNumber.message = QStringLiteral("  因患者\"门/住号\"没有输入,此病例数据无法保存! \r\n点\"确定\"后,修改病例内容后再保存!");
+    cases.append({"forced validation, second save without number", forcedNoNumber});
+    SaveCase noFormat;
+    noFormat.format = QStringLiteral("missing.fr3");
+    noFormat.message = QStringLiteral("报告格式文件不存在,请确保报告格式正确!");
+    noFormat.saved = false;
+    cases.append({"missing report format", noFormat});
+    SaveCase escapingFormat = noFormat;
+    escapingFormat.format = QStringLiteral("../config.xml");
+    cases.append({"report format outside the folder", escapingFormat});
+    SaveCase taken;
+    taken.numberTaken = true;
+    taken.saved = false;
+    taken.message = QStringLiteral("超声号[cs-other]已被其它病例使用,不能保存!");
+    cases.append({"changed number already used", taken});
+    for (const QString &backend : DatabaseFixture::backends()) {
+        for (const auto &[tag, row] : cases)
+            QTest::addRow("%s/%s", backend.toLatin1().constData(), tag) << backend << row;
+    }
+}
+
+void tst_RecordLifecycle::saveChecks()
+{
+    QFETCH(SaveCase, row);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    station.lifecycle->context().settings.forceAutoSave = row.forceAutoSave;
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    if (row.numberTaken) {
+        SqlStatement other(fixture.connection(), QStringLiteral("other"), QStringLiteral("INSERT INTO patient (csid, name) VALUES ('cs-other', 'x')"));
+        QVERIFY(other.exec().ok());
+        station.form.csid = QStringLiteral("cs-other");
+    }
+    for (int i = 0; i < row.savesBefore; ++i)
+        station.examination.countSave();
+    station.user.B_EditReport = row.editRight;
+    station.user.B_EditOtherReport = row.editOtherRight;
+    station.form.jianchadoc = row.examiningDoctor;
+    station.form.name = row.name;
+    station.form.number = row.number;
+    station.lifecycle->hooks().reportFormat = [row] { return row.format; };
+    answer({});
+    const QString before = text(fixture.connection(), id.value(), QStringLiteral("name"));
+    const Status saved = station.lifecycle->SaveRecord();
+    QCOMPARE(saved.ok(), row.saved);
+    QCOMPARE(askedTexts().value(0), row.message);
+    const QString after = text(fixture.connection(), id.value(), QStringLiteral("name"));
+    QCOMPARE(after, row.saved ? row.name : before);
+}
+
+void tst_RecordLifecycle::twoStationsOneLock()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation creator;
+    QVERIFY(creator.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = creator.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    QVERIFY(creator.lifecycle->releaseShownLock().ok());
+
+    // Two stations with their own folders and connections open the record at once.
+    TestStation first;
+    TestStation second;
+    QVERIFY(first.open(fixture.link(), QStringLiteral("超声二室"), QStringLiteral("李医生"), QStringLiteral("8")).ok());
+    QVERIFY(second.open(fixture.link(), QStringLiteral("超声三室"), QStringLiteral("王医生"), QStringLiteral("9")).ok());
+    QStringList panes;
+    connect(second.lifecycle.get(), &RecordLifecycle::lockPaneChanged, this,
+            [&panes](const QString &text, bool) { panes.append(text); });
+    // Both test the lock before either takes it: the conditional update decides.
+    QVERIFY(!first.lifecycle->IsLockedByOther(id.value()));
+    QVERIFY(!second.lifecycle->IsLockedByOther(id.value()));
+    QVERIFY(first.lifecycle->repository().takeLock(id.value(), first.lifecycle->owner()).value());
+    QVERIFY(!second.lifecycle->repository().takeLock(id.value(), second.lifecycle->owner()).value());
+
+    QVERIFY(first.lifecycle->OpenRecord(id.value()).ok());
+    QVERIFY(second.lifecycle->OpenRecord(id.value()).ok());
+    QCOMPARE(first.examination.lock(), RecordLock::Own);
+    QCOMPARE(second.examination.lock(), RecordLock::ByOther);
+    QCOMPARE(panes.last(), QStringLiteral("当前病例被其它用户: 李医生 打开，本机无修改权限!"));
+
+    second.user.B_EditOtherReport = true;
+    second.form.name = QStringLiteral("改名");
+    answer({});
+    QVERIFY(!second.lifecycle->SaveRecord().ok());
+    QCOMPARE(askedTexts(), QStringList({QStringLiteral("当前病人已被其它用户打开，当前编辑内容不允许被保存!")}));
+    QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")), QStringLiteral("未命名"));
+    // The guard refuses writes into the folder for the station without the lock.
+    QCOMPARE(second.lifecycle->folderGuard().writeFile(QStringLiteral("rpt1.jpg"), "x").error().code,
+             ErrorCode::RecordLockedByOther);
+    // Another user of the same name but another number does not share the lock.
+    TestStation namesake;
+    QVERIFY(namesake.open(fixture.link(), QStringLiteral("超声四室"), QStringLiteral("李医生"), QStringLiteral("99")).ok());
+    QVERIFY(!namesake.lifecycle->repository().takeLock(id.value(), namesake.lifecycle->owner()).value());
+    // The holder saves; after release the other station gets the lock.
+    first.user.B_EditOtherReport = true;
+    first.form.name = QStringLiteral("正确");
+    QVERIFY(first.lifecycle->SaveRecord().ok());
+    QVERIFY(first.lifecycle->releaseShownLock().ok());
+    QVERIFY(second.lifecycle->repository().takeLock(id.value(), second.lifecycle->owner()).value());
+    QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")), QStringLiteral("正确"));
+}
+
+void tst_RecordLifecycle::refusedSaveStopsCreation()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    station.form.name = QStringLiteral("孙七");
+    station.examination.MarkEdited();
+    station.lifecycle->hooks().reportFormat = [] { return QStringLiteral("missing.fr3"); };
+    answer({Messages::Yes});
+    QVERIFY(!station.lifecycle->CreateRecord().ok());
+    QCOMPARE(rowCount(fixture.connection()), 1);
+    QCOMPARE(station.examination.id(), id.value());
+    QCOMPARE(station.form.name, QStringLiteral("孙七"));
+    QVERIFY(station.examination.unsaved());
+    QCOMPARE(column(fixture.connection(), id.value(), QStringLiteral("lock")).toInt(), 1);
+    // Cancel stops too; No then OK leaves the record unsaved and creates a new one.
+    answer({Messages::Cancel});
+    QVERIFY(!station.lifecycle->CreateRecord().ok());
+    answer({Messages::No, Messages::Ok});
+    QVERIFY(station.lifecycle->CreateRecord().ok());
+    QCOMPARE(rowCount(fixture.connection()), 2);
+    QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")), QStringLiteral("未命名"));
+    QCOMPARE(column(fixture.connection(), id.value(), QStringLiteral("lock")).toInt(), 0);
+}
+
+void tst_RecordLifecycle::autosaveNeverAsks()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    QVERIFY(station.lifecycle->CreateRecord().ok());
+    station.form.jianchadoc = QStringLiteral("李医生");
+    answer({});
+    station.lifecycle->autosave();
+    QVERIFY(m_asked.isEmpty());
+    bool logged = false;
+    for (const RunLog::Entry &entry : station.log.entries())
+        logged = logged || entry.description.contains(QStringLiteral("不相符!无修改权限!"));
+    QVERIFY(logged);
+}
+
+void tst_RecordLifecycle::editTimeLimit_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<int>("minutesAgo");
+    QTest::addColumn<int>("answer"); // Messages::Button to the question
+    QTest::addColumn<bool>("secondPassword");
+    QTest::addColumn<bool>("authorised");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("lastMessage");
+    const QString question = QStringLiteral("系统检测到此病人报告发布后，再次尝试修改报告！\r\n不符合120分钟后禁止修改报告的规则设定\r\n\r\n是否继续？");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        QTest::addRow("%s/not finished", b.constData()) << backend << false << 500 << 0 << false << false << true << QString();
+        QTest::addRow("%s/finished within limit", b.constData()) << backend << true << 100 << 0 << false << false << true << QString();
+        QTest::addRow("%s/finished, answer no", b.constData()) << backend << true << 500 << int(Messages::No) << true << true << false << question;
+        QTest::addRow("%s/finished, no second password", b.constData())
+            << backend << true << 500 << int(Messages::Yes) << false << true << false << QStringLiteral("你无权修改报告");
+        QTest::addRow("%s/finished, authorisation fails", b.constData())
+            << backend << true << 500 << int(Messages::Yes) << true << false << false << QStringLiteral("管理密码验证失败，系统放弃保存!");
+        QTest::addRow("%s/finished, authorised", b.constData()) << backend << true << 500 << int(Messages::Yes) << true << true << true << question;
+    }
+}
+
+void tst_RecordLifecycle::editTimeLimit()
+{
+    QFETCH(bool, reported);
+    QFETCH(int, minutesAgo);
+    QFETCH(int, answer);
+    QFETCH(bool, secondPassword);
+    QFETCH(bool, authorised);
+    QFETCH(bool, saved);
+    QFETCH(QString, lastMessage);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    SqlStatement finish(fixture.connection(), QStringLiteral("finish"),
+                        QStringLiteral("UPDATE patient SET ReportState = :state, baogaoriqi = :d WHERE id = :id"));
+    finish.bind(QStringLiteral("state"), reported ? 1 : 0)
+        .bindDate(QStringLiteral("d"), fixedNow.addSecs(-60 * minutesAgo))
+        .bind(QStringLiteral("id"), id.value());
+    QVERIFY(finish.exec().ok());
+    station.user.B_DisablReportAfterPrint = true;
+    station.user.B_CanUseSecondPwd = secondPassword;
+    station.lifecycle->hooks().AuthoriseEdit = [authorised] { return authorised; };
+    // The picker's date is today: the limit counts from the stored date regardless.
+    station.form.baogaoriqi = fixedNow;
+    station.form.name = QStringLiteral("周八");
+    this->answer({Messages::Button(answer)});
+    QCOMPARE(station.lifecycle->SaveRecord().ok(), saved);
+    QCOMPARE(askedTexts().isEmpty() ? QString() : askedTexts().last(), lastMessage);
+    QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")), saved ? QStringLiteral("周八") : QStringLiteral("未命名"));
+}
+
+void tst_RecordLifecycle::openStripsServerRoot()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    SqlStatement insert(fixture.connection(), QStringLiteral("insert"),
+                        QStringLiteral("INSERT INTO patient (csid, name, imagepath, WorkRoomName) VALUES (:csid, :name, :path, :room)")
+                            + SqlDialect::returning(QStringLiteral("id")));
+    insert.bindText(QStringLiteral("csid"), QStringLiteral("cs-1"))
+        .bindText(QStringLiteral("name"), QStringLiteral("钱九"))
+        .bindText(QStringLiteral("path"), QStringLiteral("\\\\server\\share\\images\\cs\\2023\\12\\01\\1200001"))
+        .bindText(QStringLiteral("room"), QStringLiteral("超声一室"));
+    QVERIFY(insert.exec().ok() && insert.next());
+    const qlonglong id = insert.integer64(QStringLiteral("id"));
+    insert.query().finish(); // the other connection sees the row once the statement is done
+    QVERIFY(station.lifecycle->OpenRecord(id).ok());
+    QCOMPARE(station.examination.imageFolder(), station.folder.filePath(QStringLiteral("images/cs/2023/12/01/1200001")));
+    QVERIFY(QFileInfo(station.examination.imageFolder()).isDir());
+    QCOMPARE(station.form.name, QStringLiteral("钱九"));
+
+    // An empty sub-path is rebuilt and stored.
+    SqlStatement empty(fixture.connection(), QStringLiteral("empty"), QStringLiteral("UPDATE patient SET imagepath = '' WHERE id = :id"));
+    empty.bind(QStringLiteral("id"), id);
+    QVERIFY(empty.exec().ok());
+    QVERIFY(station.lifecycle->OpenRecord(id).ok());
+    QVERIFY(text(fixture.connection(), id, QStringLiteral("imagepath")).startsWith(QStringLiteral("\\cs\\2024\\03\\05\\")));
+    // A sub-path that climbs out of the root opens without a folder: writes are refused.
+    SqlStatement climbing(fixture.connection(), QStringLiteral("climb"), QStringLiteral("UPDATE patient SET imagepath = :p WHERE id = :id"));
+    climbing.bindText(QStringLiteral("p"), QStringLiteral("\\cs\\..\\..\\..\\etc")).bind(QStringLiteral("id"), id);
+    QVERIFY(climbing.exec().ok());
+    QVERIFY(station.lifecycle->OpenRecord(id).ok());
+    QVERIFY(station.examination.imageFolder().isEmpty());
+    QVERIFY(!station.lifecycle->folderGuard().writeFile(QStringLiteral("rpt1.jpg"), "x").ok());
+}
+
+void tst_RecordLifecycle::emptyRecordCleanUpKeepsWork()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    DbConnection &db = fixture.connection();
+    auto add = [&db](const QString &csid, const QString &name, const QString &room, const QString &findings,
+                     const QString &path, int lock, const QString &holder) -> qlonglong {
+        SqlStatement insert(db, QStringLiteral("add"),
+                            QStringLiteral("INSERT INTO patient (csid, name, WorkRoomName, jinchasuojian, imagepath, lock, DOCuser, "
+                                           "baogaoriqi) VALUES (:csid, :name, :room, :f, :p, :lock, :holder, :d)")
+                                + SqlDialect::returning(QStringLiteral("id")));
+        insert.bindText(QStringLiteral("csid"), csid)
+            .bindText(QStringLiteral("name"), name)
+            .bindText(QStringLiteral("room"), room)
+            .bindText(QStringLiteral("f"), findings)
+            .bindText(QStringLiteral("p"), path)
+            .bind(QStringLiteral("lock"), lock)
+            .bindText(QStringLiteral("holder"), holder)
+            .bindDate(QStringLiteral("d"), fixedNow.addDays(-3));
+        return insert.exec() && insert.next() ? insert.integer64(QStringLiteral("id")) : -1;
+    };
+    const qlonglong empty = add(QStringLiteral("e1"), QStringLiteral("未命名"), QStringLiteral("超声一室"), {}, QStringLiteral("\\cs\\e1"), 0, {});
+    const qlonglong otherRoom = add(QStringLiteral("e2"), QStringLiteral("未命名"), QStringLiteral("超声二室"), {}, QStringLiteral("\\cs\\e2"), 0, {});
+    const qlonglong withText = add(QStringLiteral("e3"), QStringLiteral("未命名"), QStringLiteral("超声一室"), QStringLiteral("肝脏大小正常"), QStringLiteral("\\cs\\e3"), 0, {});
+    const qlonglong withImages = add(QStringLiteral("e4"), QStringLiteral(""), QStringLiteral("超声一室"), {}, QStringLiteral("\\cs\\e4"), 0, {});
+    const qlonglong lockedElsewhere = add(QStringLiteral("e5"), QStringLiteral("未命名"), QStringLiteral("超声一室"), {}, QStringLiteral("\\cs\\e5"), 1, QStringLiteral("李医生"));
+    const qlonglong named = add(QStringLiteral("e6"), QStringLiteral("张三"), QStringLiteral("超声一室"), {}, QStringLiteral("\\cs\\e6"), 0, {});
+    const QString imageFolder = station.folder.filePath(QStringLiteral("images/cs/e4"));
+    QVERIFY(QDir().mkpath(imageFolder));
+    QFile capture(QDir(imageFolder).filePath(QStringLiteral("c0931224711.jpg")));
+    QVERIFY(capture.open(QIODevice::WriteOnly));
+    capture.close();
+    QVERIFY(station.lifecycle->deleteEmptyRecords(QStringLiteral("超声一室")).ok());
+    QVERIFY(!column(db, empty, QStringLiteral("id")).isValid());
+    for (qlonglong kept : {otherRoom, withText, withImages, lockedElsewhere, named})
+        QVERIFY2(column(db, kept, QStringLiteral("id")).isValid(), qPrintable(QString::number(kept)));
+}
+
+QTEST_GUILESS_MAIN(tst_RecordLifecycle)
+#include "tst_RecordLifecycle.moc"
