@@ -1,5 +1,6 @@
 #include "app/window/RecordWiring.h"
 
+#include "app/AuthoriseEdit.h"
 #include "app/Station.h"
 #include "app/Tdm.h"
 #include "app/window/CapturePage.h"
@@ -104,6 +105,8 @@ void RecordWiring::attach(Tmainform &window)
         }
     };
     hooks.checkConnection = [dm] { (void)dm->CheckConnection(); };
+    // Saving a finished report past the edit time limit asks for the second password.
+    hooks.AuthoriseEdit = [this] { return AuthoriseEdit(m_station, m_station.user(), m_window); };
 
     // Commands.
     MainToolBar *tools = window.tools();
