@@ -33,6 +33,8 @@
     X(3004, DbConflict, "数据已被其它用户修改", "conflicting change")                      \
     X(3005, DbSchemaFailed, "数据库结构创建失败", "schema creation failed")                \
     X(3006, DbStatementRefused, "SQL语句不允许", "statement refused")                      \
+    X(6000, RtfNotRtf, "报告格式错误", "not RTF text")                                    \
+    X(6001, RtfTooLarge, "报告内容过大", "RTF text too large")                             \
     X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \
     X(8001, IpcPeerRefused, "拒绝了未授权的连接", "IPC peer refused")                      \
     X(8002, ProcessFailed, "程序启动失败", "process start failed")
