@@ -57,6 +57,7 @@ int forCharset(int charset, int documentCodePage)
 {
     switch (charset) {
     case 0:
+        return 1252; // ANSI_CHARSET is Western whatever the system's code page
     case 1:
         return documentCodePage;
     case 2:

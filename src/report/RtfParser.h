@@ -21,7 +21,7 @@ public:
     struct Limits
     {
         int maxGroupDepth = 256;
-        int maxParagraphs = 200000;
+        int maxParagraphs = 20000;
         int maxColumns = 63;
         int maxTableCells = 20000;
     };

@@ -12,6 +12,7 @@ constexpr int TwipsPerPixel = 15;
 constexpr int ListIndentTwips = 360;
 constexpr int MaxIndentTwips = 31680;
 constexpr int DefaultCellTwips = 1440;
+constexpr int MaxTableTwips = 10000000;
 
 using namespace std::string_view_literals;
 
@@ -146,7 +147,7 @@ bool RtfParser::tableWord(std::string_view word, bool hasParameter, int paramete
     } else if (word == "trgaph"sv) {
         m_rowGap = std::clamp(parameter, 0, 1440);
     } else if (word == "cellx"sv) {
-        m_cellDefinition.right = clampTwips(parameter);
+        m_cellDefinition.right = std::clamp(parameter, -MaxTableTwips, MaxTableTwips);
         m_rowDefinition.append(m_cellDefinition);
         m_cellDefinition = CellDefinition();
         m_borderTarget = BorderTarget::None;
