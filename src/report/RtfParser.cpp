@@ -37,6 +37,13 @@ bool isSkippedDestination(std::string_view word)
     return std::find(std::begin(skipped), std::end(skipped), word) != std::end(skipped);
 }
 
+bool isEastAsian(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF)
+           || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
 } // namespace
 
 RtfParser::RtfParser(const QByteArray &rtf) : RtfParser(rtf, Limits()) {}
@@ -420,14 +427,34 @@ void RtfParser::flushText()
     }
     if (m_pendingText.isEmpty())
         return;
-    const QTextCharFormat format = charFormat(top().chars);
-    if (!m_paragraph.runs.isEmpty() && m_paragraph.runs.last().image.isNull()
-        && m_paragraph.runs.last().format == format) {
-        m_paragraph.runs.last().text += m_pendingText;
+    const CharState &state = top().chars;
+    const bool associated = state.eastAsianFont >= 0 || state.eastAsianHalfPoints > 0 || state.eastAsianBold >= 0
+                            || state.eastAsianItalic >= 0;
+    if (!associated) {
+        appendRun(m_pendingText, charFormat(state));
     } else {
-        m_paragraph.runs.append(RtfRun{m_pendingText, format, {}});
+        // Runs split where characters change between East Asian and others.
+        qsizetype start = 0;
+        while (start < m_pendingText.size()) {
+            const bool eastAsian = isEastAsian(m_pendingText.at(start));
+            qsizetype end = start + 1;
+            while (end < m_pendingText.size() && isEastAsian(m_pendingText.at(end)) == eastAsian)
+                ++end;
+            appendRun(m_pendingText.mid(start, end - start), charFormat(state, eastAsian));
+            start = end;
+        }
     }
     m_pendingText.clear();
+}
+
+void RtfParser::appendRun(const QString &text, const QTextCharFormat &format)
+{
+    if (!m_paragraph.runs.isEmpty() && m_paragraph.runs.last().image.isNull()
+        && m_paragraph.runs.last().format == format) {
+        m_paragraph.runs.last().text += text;
+    } else {
+        m_paragraph.runs.append(RtfRun{text, format, {}});
+    }
 }
 
 int RtfParser::currentCodePage() const
@@ -461,8 +488,15 @@ QColor RtfParser::colorAt(int index) const
     return m_colors.at(index);
 }
 
-QTextCharFormat RtfParser::charFormat(const CharState &state) const
+QTextCharFormat RtfParser::charFormat(const CharState &plain, bool eastAsian) const
 {
+    CharState state = plain;
+    if (eastAsian) {
+        state.font = plain.eastAsianFont >= 0 ? plain.eastAsianFont : plain.font;
+        state.halfPoints = plain.eastAsianHalfPoints > 0 ? plain.eastAsianHalfPoints : plain.halfPoints;
+        state.bold = plain.eastAsianBold >= 0 ? plain.eastAsianBold > 0 : plain.bold;
+        state.italic = plain.eastAsianItalic >= 0 ? plain.eastAsianItalic > 0 : plain.italic;
+    }
     QTextCharFormat format;
     const int font = state.font < 0 ? m_defaultFont : state.font;
     QString family = m_fonts.value(font).name;

@@ -45,6 +45,13 @@ private:
         int highlight = 0;
         int offset = 0;   // \up (+) / \dn (-), half-points
         int script = 0;   // 1 \super, 2 \sub
+        // Associated properties for East Asian characters (\dbch with \af \afs \ab
+        // \ai), as word processors write them; -1 where unset.
+        int associated = 0; // 0 \loch, 1 \hich, 2 \dbch, 3 \rtlch
+        int eastAsianFont = -1;
+        int eastAsianHalfPoints = -1;
+        int eastAsianBold = -1;
+        int eastAsianItalic = -1;
         bool operator==(const CharState &) const = default;
     };
 
@@ -115,7 +122,8 @@ private:
 
     int currentCodePage() const;
     QColor colorAt(int index) const;
-    QTextCharFormat charFormat(const CharState &state) const;
+    QTextCharFormat charFormat(const CharState &state, bool eastAsian = false) const;
+    void appendRun(const QString &text, const QTextCharFormat &format);
     QTextBlockFormat blockFormat(const ParaState &state) const;
     Group &top() { return m_groups.back(); }
 

@@ -87,6 +87,22 @@ void RtfParser::characterWord(std::string_view word, bool hasParameter, int para
         chars.script = 2;
     } else if (word == "nosupersub"sv) {
         chars.script = 0;
+    } else if (word == "loch"sv) {
+        chars.associated = 0;
+    } else if (word == "hich"sv) {
+        chars.associated = 1;
+    } else if (word == "dbch"sv) {
+        chars.associated = 2;
+    } else if (word == "rtlch"sv) {
+        chars.associated = 3;
+    } else if (chars.associated == 2 && word == "af"sv) {
+        chars.eastAsianFont = std::max(parameter, 0);
+    } else if (chars.associated == 2 && word == "afs"sv) {
+        chars.eastAsianHalfPoints = hasParameter && parameter > 0 ? parameter : -1;
+    } else if (chars.associated == 2 && word == "ab"sv) {
+        chars.eastAsianBold = on ? 1 : 0;
+    } else if (chars.associated == 2 && word == "ai"sv) {
+        chars.eastAsianItalic = on ? 1 : 0;
     }
 }
 

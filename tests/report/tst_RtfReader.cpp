@@ -32,13 +32,14 @@ QStringList blockTexts(const QTextDocument &document)
     return texts;
 }
 
-QTextCharFormat formatOf(const QTextDocument &document, const QString &text)
+// The format of the character at index of the first occurrence of text.
+QTextCharFormat formatOf(const QTextDocument &document, const QString &text, int index = 0)
 {
     const QTextCursor found = document.find(text);
     if (found.isNull())
         return {};
     QTextCursor at(const_cast<QTextDocument *>(&document));
-    at.setPosition(found.selectionStart() + 1);
+    at.setPosition(found.selectionStart() + index + 1);
     return at.charFormat();
 }
 
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void wordDocument();
     void tableWithMerges();
     void pictures();
+    void wordProcessorOutput();
     void codePages_data();
     void codePages();
     void refusesWhatIsNotRtf();
@@ -96,7 +98,7 @@ void tst_RtfReader::richEditReport()
     QCOMPARE(red.foreground().color(), QColor(255, 0, 0));
     QVERIFY(red.fontUnderline());
     QCOMPARE(red.fontWeight(), int(QFont::Normal));
-    const QTextCharFormat raised = formatOf(document, QStringLiteral("2"));
+    const QTextCharFormat raised = formatOf(document, QStringLiteral("cm2"), 2);
     QCOMPARE(RtfFormat::verticalOffset(raised), 6);
     QCOMPARE(raised.fontPointSize(), 14.0);
     QVERIFY(raised.baselineOffset() > 0);
@@ -193,6 +195,68 @@ void tst_RtfReader::pictures()
     QTextDocument again;
     QVERIFY(RtfReader::read(written, &again).ok());
     QCOMPARE(RtfWriter::write(again), written);
+}
+
+// RTF written by LibreOffice Writer: East Asian text in \dbch runs with associated
+// fonts and sizes, \uc2 fallbacks, a font name in Shift-JIS, padded bordered tables.
+void tst_RtfReader::wordProcessorOutput()
+{
+    QTextDocument report;
+    QVERIFY(RtfReader::read(fixture("libreoffice_report.rtf"), &report).ok());
+    QCOMPARE(RtfWriter::plainText(report),
+             QStringLiteral("肝脏大小正常，包膜光滑 Red Arial\r\n居中蓝色\r\n面积 3.2 cm2\r\n胆囊结石\r\n脂肪肝\r\n"
+                            "部位\t大小\t回声\r\n肝\t12.5 cm\t均匀\r\n合并\t右\r\nafter table"));
+    const QTextCharFormat song = formatOf(report, QStringLiteral("肝脏"));
+    QCOMPARE(song.fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+    QCOMPARE(song.fontPointSize(), 14.0);
+    QCOMPARE(formatOf(report, QStringLiteral("包膜")).fontWeight(), int(QFont::Bold));
+    const QTextCharFormat arial = formatOf(report, "Red Arial");
+    QCOMPARE(arial.fontFamilies().toStringList(), QStringList{"Arial"});
+    QCOMPARE(arial.foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(arial.fontPointSize(), 10.0);
+    const QTextCharFormat blue = formatOf(report, QStringLiteral("居中"));
+    QCOMPARE(blue.foreground().color(), QColor(0, 0, 255));
+    QVERIFY(blue.fontUnderline());
+    QCOMPARE(blue.fontPointSize(), 16.0);
+    QVERIFY(RtfFormat::verticalOffset(formatOf(report, "cm2", 2)) > 0);
+    QCOMPARE(formatOf(report, "cm2", 2).fontPointSize(), 12.0);
+    QVERIFY(report.findBlockByNumber(3).textList());
+    QTextTable *table = firstTable(report);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(table->columns(), 3);
+    QVERIFY(table->format().border() > 0);
+    QCOMPARE(table->cellAt(1, 2).format().background().color(), QColor(255, 255, 0));
+    QCOMPARE(table->cellAt(2, 0).columnSpan(), 2);
+
+    QTextDocument tables;
+    QVERIFY(RtfReader::read(fixture("libreoffice_table.rtf"), &tables).ok());
+    QCOMPARE(blockTexts(tables).first(), QStringLiteral("Italic café struck 黑体绿色"));
+    QVERIFY(formatOf(tables, "Italic").fontItalic());
+    QCOMPARE(formatOf(tables, "Italic").fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    QVERIFY(formatOf(tables, "struck").fontStrikeOut());
+    const QTextCharFormat hei = formatOf(tables, QStringLiteral("黑体绿色"));
+    QCOMPARE(hei.fontFamilies().toStringList(), QStringList{QStringLiteral("黑体")});
+    QCOMPARE(hei.foreground().color(), QColor(0, 128, 0));
+    QCOMPARE(hei.fontPointSize(), 18.0);
+    const QTextBlock first = tables.findBlockByNumber(1);
+    QVERIFY(first.textList());
+    QCOMPARE(first.textList()->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(first.textList()->count(), 2);
+    table = firstTable(tables);
+    QVERIFY(table);
+    QCOMPARE(table->cellAt(0, 0).rowSpan(), 2);
+    QCOMPARE(table->cellAt(2, 1).columnSpan(), 2);
+    QCOMPARE(table->cellAt(0, 2).format().background().color(), QColor(192, 192, 192));
+    QCOMPARE(formatOf(tables, "C2").fontWeight(), int(QFont::Bold));
+
+    for (QTextDocument *document : {&report, &tables}) {
+        const QByteArray written = RtfWriter::write(*document);
+        QTextDocument again;
+        QVERIFY(RtfReader::read(written, &again).ok());
+        QCOMPARE(RtfWriter::write(again), written);
+        QCOMPARE(RtfWriter::plainText(again), RtfWriter::plainText(*document));
+    }
 }
 
 void tst_RtfReader::codePages_data()
