@@ -419,7 +419,8 @@ void RtfWriter::writeText(const QString &text)
             continue;
         } else {
             QByteArray out;
-            if (unit < 0x80 && m_needSpace)
+            // A control word needs a space before text that would run into it.
+            if (unit < 0x80 && m_needSpace && unit != '\\' && unit != '{' && unit != '}')
                 out += ' ';
             appendEscaped(out, QString(c), false);
             m_body += out;
