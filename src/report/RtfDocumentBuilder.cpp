@@ -65,8 +65,12 @@ void RtfDocumentBuilder::writeParagraph(QTextCursor &cursor, const RtfParagraph 
         cursor.insertBlock(paragraph.block, paragraph.blockChar);
     } else {
         cursor.setBlockFormat(paragraph.block);
-        // Merged, not set: the first block of a table cell carries the cell's format.
-        cursor.mergeBlockCharFormat(paragraph.blockChar);
+        // Merged, not set: the first block of a table cell carries the cell's format,
+        // whose background is the cell's, not the text's.
+        QTextCharFormat blockChar = paragraph.blockChar;
+        if (cursor.currentTable())
+            blockChar.clearBackground();
+        cursor.mergeBlockCharFormat(blockChar);
     }
     for (const RtfRun &run : paragraph.runs) {
         if (run.format.isImageFormat()) {
@@ -117,11 +121,6 @@ void RtfDocumentBuilder::writeTable(QTextCursor &cursor, const RtfTable &table)
     }
     for (const RtfTableLayout::Placement &placement : layout.placements()) {
         QTextTableCell cell = textTable->cellAt(placement.row, placement.column);
-        if (placement.cell && placement.cell->background.isValid()) {
-            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-            cellFormat.setBackground(placement.cell->background);
-            cell.setFormat(cellFormat);
-        }
         QTextCursor cellCursor = cell.firstCursorPosition();
         ListRun lists;
         bool blockUsed = false;
@@ -129,6 +128,15 @@ void RtfDocumentBuilder::writeTable(QTextCursor &cursor, const RtfTable &table)
             writeParagraph(cellCursor, *paragraph, blockUsed, lists);
             blockUsed = true;
         }
+        // Set last: text put at the start of a cell can leave its background on the
+        // cell's format, which the cell's first block shares.
+        cell = textTable->cellAt(placement.row, placement.column);
+        QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+        if (placement.cell && placement.cell->background.isValid())
+            cellFormat.setBackground(placement.cell->background);
+        else
+            cellFormat.clearBackground();
+        cell.setFormat(cellFormat);
     }
     cursor = textTable->lastCursorPosition();
     cursor.movePosition(QTextCursor::NextBlock);

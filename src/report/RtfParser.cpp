@@ -117,6 +117,7 @@ void RtfParser::openGroup(qsizetype offset)
     flushText();
     Group group = top();
     group.start = offset;
+    group.fresh = true;
     m_groups.push_back(group);
 }
 
@@ -132,7 +133,8 @@ void RtfParser::closeGroup(qsizetype offset)
         return; // a stray closing brace
     flushText();
     const Group &group = top();
-    if (group.destination == Destination::FontTable && !m_fontName.trimmed().isEmpty())
+    if (group.destination == Destination::FontTable
+        && (!m_fontName.trimmed().isEmpty() || !m_fontNameText.trimmed().isEmpty()))
         finishFontEntry();
     if (group.destination == Destination::Picture && m_pictureDepth == int(m_groups.size())) {
         m_picture.group = m_tokenizer.input().mid(group.start, offset + 1 - group.start);
@@ -166,7 +168,7 @@ void RtfParser::controlWord(std::string_view word, bool hasParameter, int parame
         return;
     case Destination::FontTable:
         if (word == "f"sv) {
-            if (!m_fontName.trimmed().isEmpty())
+            if (!m_fontName.trimmed().isEmpty() || !m_fontNameText.trimmed().isEmpty())
                 finishFontEntry();
             m_fontEntry = parameter;
             m_fontCharset = -1;
@@ -175,8 +177,13 @@ void RtfParser::controlWord(std::string_view word, bool hasParameter, int parame
             m_fontCharset = parameter;
         } else if (word == "cpg"sv) {
             m_fontCodePage = parameter;
-        } else {
-            destinationWord(word);
+        } else if (word == "u"sv) {
+            m_fontNameText += RtfCodePage::decode(fontEntryCodePage(), m_fontName);
+            m_fontName.clear();
+            m_fontNameText += QChar(static_cast<char16_t>(parameter < 0 ? parameter + 65536 : parameter));
+            m_unicodeSkipLeft = group.unicodeSkip;
+        } else if (isSkippedDestination(word)) {
+            group.destination = Destination::Skip;
         }
         return;
     case Destination::ColorTable:
@@ -188,7 +195,9 @@ void RtfParser::controlWord(std::string_view word, bool hasParameter, int parame
             m_blue = std::clamp(parameter, 0, 255);
         return;
     case Destination::Picture:
-        if (!destinationWord(word))
+        if (isSkippedDestination(word))
+            group.destination = Destination::Skip;
+        else
             pictureWord(word, hasParameter, parameter);
         return;
     case Destination::ListText:
@@ -252,6 +261,7 @@ bool RtfParser::destinationWord(std::string_view word)
         group.destination = Destination::FontTable;
         m_fontEntry = -1;
         m_fontName.clear();
+        m_fontNameText.clear();
         return true;
     }
     if (word == "colortbl"sv) {
@@ -261,6 +271,9 @@ bool RtfParser::destinationWord(std::string_view word)
         return true;
     }
     if (word == "pict"sv) {
+        // A picture is a group of its own; a stray \pict does not swallow the text.
+        if (!group.fresh || m_groups.size() <= 2)
+            return true;
         group.destination = Destination::Picture;
         m_picture = RtfPicture();
         m_pictureDepth = int(m_groups.size());
@@ -341,6 +354,8 @@ void RtfParser::textBytes(std::string_view bytes)
         for (const char byte : bytes) {
             if (byte == ';')
                 finishFontEntry();
+            else if (m_unicodeSkipLeft > 0)
+                --m_unicodeSkipLeft;
             else
                 m_fontName.append(byte);
         }
@@ -392,7 +407,10 @@ void RtfParser::hexByte(char byte)
         appendByte(byte);
         return;
     case Destination::FontTable:
-        m_fontName.append(byte);
+        if (m_unicodeSkipLeft > 0)
+            --m_unicodeSkipLeft;
+        else
+            m_fontName.append(byte);
         return;
     default:
         return;
@@ -401,6 +419,7 @@ void RtfParser::hexByte(char byte)
 
 void RtfParser::appendByte(char byte)
 {
+    top().fresh = false;
     const int codePage = currentCodePage();
     if (!m_pendingBytes.isEmpty() && codePage != m_pendingCodePage) {
         m_pendingText += RtfCodePage::decode(m_pendingCodePage, m_pendingBytes);
@@ -412,6 +431,7 @@ void RtfParser::appendByte(char byte)
 
 void RtfParser::appendText(const QString &text)
 {
+    top().fresh = false;
     if (!m_pendingBytes.isEmpty()) {
         m_pendingText += RtfCodePage::decode(m_pendingCodePage, m_pendingBytes);
         m_pendingBytes.clear();
@@ -466,16 +486,21 @@ int RtfParser::currentCodePage() const
     return it->codePage;
 }
 
+int RtfParser::fontEntryCodePage() const
+{
+    return m_fontCodePage > 0 ? m_fontCodePage
+                              : RtfCodePage::forCharset(std::max(m_fontCharset, 0), m_documentCodePage);
+}
+
 void RtfParser::finishFontEntry()
 {
     if (m_fontEntry >= 0) {
-        const int codePage = m_fontCodePage > 0 ? m_fontCodePage
-                                                : RtfCodePage::forCharset(std::max(m_fontCharset, 0),
-                                                                          m_documentCodePage);
-        const QString name = RtfCodePage::decode(codePage, m_fontName).trimmed();
-        m_fonts.insert(m_fontEntry, Font{name, m_fontCharset < 0 ? 0 : codePage});
+        const int codePage = fontEntryCodePage();
+        const QString name = (m_fontNameText + RtfCodePage::decode(codePage, m_fontName)).trimmed();
+        m_fonts.insert(m_fontEntry, Font{name, m_fontCharset < 0 && m_fontCodePage <= 0 ? 0 : codePage});
     }
     m_fontName.clear();
+    m_fontNameText.clear();
     m_fontEntry = -1;
     m_fontCharset = -1;
     m_fontCodePage = 0;

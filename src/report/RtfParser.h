@@ -78,6 +78,7 @@ private:
         Destination destination = Destination::Body;
         int unicodeSkip = 1;
         qsizetype start = 0;
+        bool fresh = true; // nothing read into the document since the group opened
     };
 
     struct Font
@@ -121,6 +122,7 @@ private:
     void closeTable();
 
     int currentCodePage() const;
+    int fontEntryCodePage() const;
     QColor colorAt(int index) const;
     QTextCharFormat charFormat(const CharState &state, bool eastAsian = false) const;
     void appendRun(const QString &text, const QTextCharFormat &format);
@@ -141,7 +143,8 @@ private:
     int m_fontEntry = -1;
     int m_fontCharset = -1;
     int m_fontCodePage = 0;
-    QByteArray m_fontName;
+    QByteArray m_fontName;     // bytes of the name not decoded yet
+    QString m_fontNameText;    // the part of the name decoded so far
     QList<QColor> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
 

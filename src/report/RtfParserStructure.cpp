@@ -3,6 +3,7 @@
 #include "report/RtfParser.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace sd {
 
@@ -12,7 +13,6 @@ constexpr int TwipsPerPixel = 15;
 constexpr int ListIndentTwips = 360;
 constexpr int MaxIndentTwips = 31680;
 constexpr int DefaultCellTwips = 1440;
-constexpr int MaxTableTwips = 10000000;
 
 using namespace std::string_view_literals;
 
@@ -163,7 +163,7 @@ bool RtfParser::tableWord(std::string_view word, bool hasParameter, int paramete
     } else if (word == "trgaph"sv) {
         m_rowGap = std::clamp(parameter, 0, 1440);
     } else if (word == "cellx"sv) {
-        m_cellDefinition.right = std::clamp(parameter, -MaxTableTwips, MaxTableTwips);
+        m_cellDefinition.right = parameter;
         m_rowDefinition.append(m_cellDefinition);
         m_cellDefinition = CellDefinition();
         m_borderTarget = BorderTarget::None;
@@ -290,13 +290,11 @@ void RtfParser::finishParagraph()
 
 void RtfParser::finishCell()
 {
-    flushText();
-    if (!m_paragraph.runs.isEmpty() || m_cell.paragraphs.isEmpty()) {
-        const bool inTable = top().para.inTable;
-        top().para.inTable = true;
-        finishParagraph();
-        top().para.inTable = inTable;
-    }
+    // \cell ends the cell's last paragraph, empty or not.
+    const bool inTable = top().para.inTable;
+    top().para.inTable = true;
+    finishParagraph();
+    top().para.inTable = inTable;
     m_rowCells.append(std::move(m_cell));
     m_cell = RtfCell();
 }
@@ -314,8 +312,10 @@ void RtfParser::finishRow()
     for (qsizetype i = 0; i < m_rowCells.size(); ++i) {
         RtfCell &cell = m_rowCells[i];
         const CellDefinition definition = i < m_rowDefinition.size() ? m_rowDefinition.at(i) : CellDefinition{};
-        int right = i < m_rowDefinition.size() ? definition.right : previousRight + DefaultCellTwips;
-        right = std::max(right, previousRight + TwipsPerPixel); // boundaries only grow
+        const qint64 wanted = i < m_rowDefinition.size() ? definition.right : qint64(previousRight) + DefaultCellTwips;
+        // Boundaries only grow, by a twip at least, so that boundaries written back from
+        // the table's grid read the same again.
+        const int right = int(std::min<qint64>(std::max<qint64>(wanted, qint64(previousRight) + 1), INT_MAX));
         previousRight = right;
         cell.right = right;
         cell.mergeNext = definition.mergeNext;

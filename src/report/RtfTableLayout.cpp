@@ -43,7 +43,8 @@ bool RtfTableLayout::layOnBoundaries(const RtfTable &table)
     std::sort(boundaries.begin(), boundaries.end());
     boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
     const int columnCount = int(boundaries.size()) - 1;
-    if (columnCount < 1 || columnCount > MaxColumns || qint64(columnCount) * m_rows > MaxGridCells)
+    if (columnCount < 1 || columnCount > MaxColumns || qint64(columnCount) * m_rows > MaxGridCells
+        || boundaries.back() > MaxWidthTwips || boundaries.front() < 0)
         return false;
     const auto columnOf = [&boundaries](int boundary) {
         return int(std::lower_bound(boundaries.begin(), boundaries.end(), boundary) - boundaries.begin());

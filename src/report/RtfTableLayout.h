@@ -9,7 +9,7 @@ namespace sd {
 // Lays the rows of an RTF table on one grid of columns: the union of the rows' cell
 // boundaries gives the columns, a cell spans the columns between its boundaries, and
 // \clmrg / \clvmrg cells join the cell before or above them. A table whose grid would
-// be too large falls back to one column per cell position.
+// be too large or too wide falls back to one column of default width per cell position.
 class RtfTableLayout
 {
 public:
@@ -25,6 +25,7 @@ public:
 
     static constexpr int MaxColumns = 63;
     static constexpr int MaxGridCells = 20000;
+    static constexpr int MaxWidthTwips = 10000000;
 
     explicit RtfTableLayout(const RtfTable &table);
 

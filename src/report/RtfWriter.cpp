@@ -7,6 +7,7 @@
 
 #include <QPixmap>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
@@ -329,8 +330,14 @@ void RtfWriter::writeBlock(const QTextBlock &block, bool inTable, const char *te
     // An empty paragraph keeps its font when it has one of its own (its height
     // depends on it); a fresh block or table cell has none.
     const QTextCharFormat blockChar = block.charFormat();
+    bool cellBackground = false;
+    if (inTable) {
+        // The first block of a cell holds the cell's format: its background is the cell's.
+        const QTextTable *table = QTextCursor(block).currentTable();
+        cellBackground = table && table->cellAt(block.position()).firstPosition() == block.position();
+    }
     if (empty && (blockChar.hasProperty(QTextFormat::FontFamilies) || blockChar.hasProperty(QTextFormat::FontPointSize)))
-        writeCharFormat(blockChar);
+        writeCharFormat(blockChar, !cellBackground);
     m_body += terminator;
     m_body += "\r\n";
     m_needSpace = false;
@@ -349,7 +356,7 @@ void RtfWriter::writeBulletText(const QTextBlock &block)
     m_needSpace = false;
 }
 
-void RtfWriter::writeCharFormat(const QTextCharFormat &format)
+void RtfWriter::writeCharFormat(const QTextCharFormat &format, bool ownBackground)
 {
     CharState want;
     QString family = format.fontFamilies().toStringList().value(0);
@@ -367,7 +374,9 @@ void RtfWriter::writeCharFormat(const QTextCharFormat &format)
     want.underline = format.fontUnderline();
     want.strike = format.fontStrikeOut();
     want.color = format.foreground().style() != Qt::NoBrush ? colorIndex(format.foreground().color()) : 0;
-    want.highlight = format.background().style() != Qt::NoBrush ? colorIndex(format.background().color()) : 0;
+    want.highlight = !ownBackground                               ? m_chars.highlight
+                     : format.background().style() != Qt::NoBrush ? colorIndex(format.background().color())
+                                                                   : 0;
     want.offset = RtfFormat::verticalOffset(format);
     want.script = format.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
                   : format.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
@@ -476,9 +485,12 @@ void RtfWriter::writeImage(const QTextCharFormat &format)
 
 int RtfWriter::fontIndex(const QString &family)
 {
-    const qsizetype index = m_fonts.indexOf(family);
-    if (index >= 0)
-        return int(index);
+    // Text fonts are all GBK fonts; the bullet font (character set 2) is not one of them
+    // even when the text names a family "Symbol" too.
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        if (i != m_symbolFont && m_fonts.at(i) == family)
+            return int(i);
+    }
     m_fonts.append(family);
     return int(m_fonts.size() - 1);
 }

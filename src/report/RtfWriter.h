@@ -49,7 +49,8 @@ private:
     void writeBlock(const QTextBlock &block, bool inTable, const char *terminator);
     QByteArray paragraphProperties(const QTextBlock &block, bool inTable);
     void writeBulletText(const QTextBlock &block);
-    void writeCharFormat(const QTextCharFormat &format);
+    // ownBackground false: the format's background is not the text's (a table cell's).
+    void writeCharFormat(const QTextCharFormat &format, bool ownBackground = true);
     void writeText(const QString &text);
     void writeImage(const QTextCharFormat &format);
     void controlWord(const QByteArray &word);

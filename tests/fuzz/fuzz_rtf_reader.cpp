@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the RTF reader, writes what it read and reads that again.
-// Any crash, sanitizer report or hang is a fault; the reader must take every input.
+// Any crash, sanitizer report or hang is a fault; the reader must take every input, and
+// the second save must equal the first.
 #include "report/RtfReader.h"
 #include "report/RtfWriter.h"
 
@@ -33,5 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QTextDocument again;
     if (!sd::RtfReader::read(written, &again).ok())
         std::abort(); // the writer's own output must always read
+    // What was written reads back to the same RTF (inputs past the reader's size limits
+    // are flattened and need not be stable, so large inputs are not held to it).
+    if (size < 16384 && sd::RtfWriter::write(again) != written)
+        std::abort();
     return 0;
 }

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void refusesWhatIsNotRtf();
     void malformedInputEndsCleanly_data();
     void malformedInputEndsCleanly();
+    void textHighlightIsNotCellBackground();
 };
 
 void tst_RtfReader::richEditReport()
@@ -162,9 +163,10 @@ void tst_RtfReader::tableWithMerges()
     QCOMPARE(widths.size(), 3);
     QCOMPARE(widths.at(0).rawValue() * 15, 2000.0);
     QCOMPARE(formatOf(document, "C2").foreground().color(), QColor(255, 0, 0));
-    // The nested table is flattened into its outer cell.
+    // The nested table is flattened into its outer cell, which goes on with the
+    // (empty) paragraph after it.
     QCOMPARE(RtfWriter::plainText(document),
-             QStringLiteral("Table:\r\nA1\tC1\r\nA2\tB2\tC2\r\n\tB3 wide\r\nouter\r\nn1\r\nn2\tlast\r\nafter"));
+             QStringLiteral("Table:\r\nA1\tC1\r\nA2\tB2\tC2\r\n\tB3 wide\r\nouter\r\nn1\r\nn2\r\n\tlast\r\nafter"));
     const QByteArray written = RtfWriter::write(document);
     QTextDocument again;
     QVERIFY(RtfReader::read(written, &again).ok());
@@ -379,6 +381,26 @@ void tst_RtfReader::malformedInputEndsCleanly_data()
     QTest::newRow("colour table junk") << QByteArray("{\\rtf1{\\colortbl\\red999;;\\blue-3}\\cf1 x\\cf2 y}")
                                        << QStringLiteral("xy") << true;
     QTest::newRow("ignorable marker at end") << QByteArray("{\\rtf1 x\\*") << QStringLiteral("x") << true;
+    // Faults found by fuzzing: each must read, and write back what reads the same.
+    QTest::newRow("cellx at int max then a cell without definition")
+        << QByteArray("{\\rtf1 \\trowd\\cellx2147483647\\intbl a\\cell b\\cell\\row}") << QString() << true;
+    QTest::newRow("stray pict does not swallow the text")
+        << QByteArray("{\\rtf1 ab\\pict1 cd\\par}") << QStringLiteral("abcd") << true;
+    QTest::newRow("pict inside the font table")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\pict ff;}}x\\par}") << QStringLiteral("x") << true;
+    QTest::newRow("unicode in a font name")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset134 \\u181?A;}}\\f1 x\\par}") << QStringLiteral("x")
+        << true;
+    QTest::newRow("cell ending with an empty paragraph")
+        << QByteArray("{\\rtf1 \\trowd\\cellx1000\\intbl a\\par\\cell\\row}") << QString() << true;
+    QTest::newRow("row boundaries a few twips apart")
+        << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row"
+                      "\\trowd\\cellx1005\\cellx2000\\intbl c\\cell d\\cell\\row}")
+        << QString() << true;
+    QTest::newRow("highlight before an empty cell")
+        << QByteArray("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\trowd\\cellx1000\\cellx2000\\intbl"
+                      "\\highlight1 a\\cell\\cell\\row\\pard x\\par}")
+        << QString() << true;
     QTest::newRow("pn outside a group") << QByteArray("{\\rtf1 \\pn\\pnlvlblt x\\par}") << QString() << true;
 }
 
@@ -396,6 +418,22 @@ void tst_RtfReader::malformedInputEndsCleanly()
     QVERIFY(RtfReader::read(written, &again).ok());
     if (stable)
         QCOMPARE(RtfWriter::write(again), written);
+}
+
+void tst_RtfReader::textHighlightIsNotCellBackground()
+{
+    QTextDocument document;
+    QVERIFY(RtfReader::read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\trowd\\cellx1000"
+                            "\\clcbpat2\\cellx2000\\intbl\\highlight1 a\\cell b\\cell\\row\\trowd\\cellx1000\\cellx2000"
+                            "\\intbl\\cell\\cell\\row\\pard x\\par}",
+                            &document)
+                .ok());
+    QTextTable *table = firstTable(document);
+    QVERIFY(table);
+    QCOMPARE(table->cellAt(0, 0).format().background().style(), Qt::NoBrush);
+    QCOMPARE(table->cellAt(0, 1).format().background().color(), QColor(0, 0, 255));
+    QCOMPARE(table->cellAt(1, 1).format().background().style(), Qt::NoBrush);
+    QCOMPARE(formatOf(document, "a").background().color(), QColor(255, 0, 0));
 }
 
 QTEST_MAIN(tst_RtfReader)

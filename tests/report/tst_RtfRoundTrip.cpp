@@ -172,6 +172,16 @@ void tst_RtfRoundTrip::secondSaveIsIdentical_data()
         QTextTable *t = c.insertTable(2, 2, tf);
         t->cellAt(1, 1).firstCursorPosition().insertText("x", font());
     });
+    QTest::newRow("text in a font named Symbol beside bullets") << DocumentMaker([](QTextCursor &c) {
+        QTextCharFormat f = font();
+        f.setFontFamilies(QStringList{"Symbol"});
+        c.insertText(QStringLiteral("符号"), f);
+        QTextListFormat bullets;
+        bullets.setStyle(QTextListFormat::ListDisc);
+        c.insertBlock();
+        c.createList(bullets);
+        c.insertText("item", font());
+    });
     QTest::newRow("picture") << DocumentMaker([](QTextCursor &c) {
         QImage image(12, 8, QImage::Format_RGB32);
         image.fill(QColor(10, 200, 30));
