@@ -29,4 +29,15 @@ int verticalOffset(const QTextCharFormat &format)
     return qRound(offset / 100.0 * format.fontPointSize() * 2);
 }
 
+QString fontTableName(const QString &family)
+{
+    QString name;
+    name.reserve(family.size());
+    for (const QChar c : family) {
+        if (c.unicode() >= 0x20 && c != QLatin1Char(';'))
+            name.append(c);
+    }
+    return name.trimmed();
+}
+
 } // namespace sd::RtfFormat

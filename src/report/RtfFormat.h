@@ -21,4 +21,8 @@ enum Property : int {
 void setVerticalOffset(QTextCharFormat &format, int halfPoints, qreal pointSize = 0);
 int verticalOffset(const QTextCharFormat &format);
 
+// A font family name as the font table can hold it: no control characters or ';', no
+// surrounding white space.
+QString fontTableName(const QString &family);
+
 } // namespace sd::RtfFormat

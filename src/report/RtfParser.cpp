@@ -496,7 +496,7 @@ void RtfParser::finishFontEntry()
 {
     if (m_fontEntry >= 0) {
         const int codePage = fontEntryCodePage();
-        const QString name = (m_fontNameText + RtfCodePage::decode(codePage, m_fontName)).trimmed();
+        const QString name = RtfFormat::fontTableName(m_fontNameText + RtfCodePage::decode(codePage, m_fontName));
         m_fonts.insert(m_fontEntry, Font{name, m_fontCharset < 0 && m_fontCodePage <= 0 ? 0 : codePage});
     }
     m_fontName.clear();

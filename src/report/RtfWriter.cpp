@@ -362,6 +362,7 @@ void RtfWriter::writeCharFormat(const QTextCharFormat &format, bool ownBackgroun
     QString family = format.fontFamilies().toStringList().value(0);
     if (family.isEmpty())
         family = m_document.defaultFont().families().value(0, m_document.defaultFont().family());
+    family = RtfFormat::fontTableName(family);
     if (family.isEmpty())
         family = ReportFonts::defaultFamily();
     want.font = fontIndex(family);

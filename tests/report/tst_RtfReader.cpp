@@ -391,6 +391,10 @@ void tst_RtfReader::malformedInputEndsCleanly_data()
     QTest::newRow("unicode in a font name")
         << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset134 \\u181?A;}}\\f1 x\\par}") << QStringLiteral("x")
         << true;
+    QTest::newRow("control character in a font name")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fcharset134 \\'01 \\'cb\\'ce"
+                      "\\'cc\\'e5;}}\\f1 x\\par}")
+        << QStringLiteral("x") << true;
     QTest::newRow("cell ending with an empty paragraph")
         << QByteArray("{\\rtf1 \\trowd\\cellx1000\\intbl a\\par\\cell\\row}") << QString() << true;
     QTest::newRow("row boundaries a few twips apart")
