@@ -33,6 +33,21 @@
     X(3004, DbConflict, "数据已被其它用户修改", "conflicting change")                      \
     X(3005, DbSchemaFailed, "数据库结构创建失败", "schema creation failed")                \
     X(3006, DbStatementRefused, "SQL语句不允许", "statement refused")                      \
+    X(3007, DbDuplicateKey, "数据重复", "unique key violated")                             \
+    X(3008, DbUnknownProvider, "数据链接文件的数据提供者未知", "unknown database provider") \
+    X(3009, DbTemplateFailed, "模板数据库连接失败", "template database connection failed") \
+    X(3010, DbCheckFailed, "服务器连接检测失败", "server reachability check failed")       \
+    X(5000, CaptureFailed, "采集图像失败!", "frame grab failed")                        \
+    X(5001, CaptureTimeout, "采集图像失败!", "no new frame within the wait")              \
+    X(5002, CaptureStopped, "采集图像失败!", "capture source stopped")                    \
+    X(5003, CaptureBusy, "正在采集,请稍候", "a capture is already running")              \
+    X(5004, CaptureBufferFull, "采集缓冲区已满!", "capture buffer full")                 \
+    X(5005, CaptureNotReady, "采集图像失败!", "capture source not ready")                 \
+    X(5006, CaptureDemoPlaceholder, "采集图像失败!", "demonstration picture is not a patient image") \
+    X(5007, CaptureSourceError, "视频源错误", "capture source error")                     \
+    X(5008, CaptureDeviceMissing, "没有找到视频设备", "capture device missing")          \
+    X(5009, JpegEncodeFailed, "图像压缩失败", "JPEG encoding failed")                     \
+    X(5010, JpegDecodeFailed, "图像解码失败", "JPEG decoding failed")                     \
     X(6000, RtfNotRtf, "报告格式错误", "not RTF text")                                    \
     X(6001, RtfTooLarge, "报告内容过大", "RTF text too large")                             \
     X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \

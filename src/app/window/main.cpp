@@ -1,10 +1,78 @@
+#include "app/RunLog.h"
+#include "app/Station.h"
+#include "app/Messages.h"
+#include "app/Tdm.h"
+#include "app/window/StationStartup.h"
+#include "app/window/Tmainform.h"
+#include "platform/GioShareMounter.h"
+#include "platform/LocalIpcHub.h"
+#include "platform/ProcessHelperSupervisor.h"
+#include "platform/QtDesktopOpener.h"
+#include "platform/RuntimeFolder.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QCommandLineParser>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("sonodesk"));
+    QApplication::setApplicationVersion(QStringLiteral(SONODESK_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("sonodesk ultrasound examination workstation"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption stationOption(QStringLiteral("station"),
+                                           QStringLiteral("Station folder (default $SONODESK_STATION or ~/.local/share/sonodesk/station)."),
+                                           QStringLiteral("DIR"));
+    parser.addOption(stationOption);
+    parser.process(app);
+
+    sd::Station station;
+    const QString folder = sd::Station::resolveFolder(parser.value(stationOption));
+
+    sd::ProcessHelperSupervisor supervisor;
+    sd::QtDesktopOpener desktop;
+    sd::GioShareMounter shareMounter;
+    std::unique_ptr<sd::LocalIpcHub> hub;
+    const sd::Result<QString> runtimeFolder = sd::RuntimeFolder::path();
+    if (runtimeFolder)
+        hub = std::make_unique<sd::LocalIpcHub>(runtimeFolder.value());
+    else
+        station.log().error(QStringLiteral("窗口消息"), runtimeFolder.error().logText());
+
+    sd::MainformServices services;
+    services.ipcHub = hub.get();
+    services.supervisor = &supervisor;
+    services.desktop = &desktop;
+    services.shareMounter = &shareMounter;
+
+    // The data module: created with the window's settings and log, connected in start-up
+    // step 5; a failed main connection ends the program there, before any login window.
+    // Later the watchdog's verdict ends it.
+    sd::Tdm dm(station);
+    QObject::connect(&dm.watchdog(), &sd::ConnectionWatchdog::fatal, &app, [&](const QString &text) {
+        sd::Messages::critical(text);
+        station.log().add(QStringLiteral("退出"), text);
+        QCoreApplication::exit(1);
+    });
+
+    // The login and record features fill their hooks here as they come.
+    sd::StartupSteps steps;
+    steps.openDatabase = [&dm] { return dm.create(); };
+    sd::StationStartup startup(station, services, steps);
+    sd::StationStartup::Outcome outcome = startup.run(folder);
+    if (!outcome.window) {
+        station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
+        return outcome.exitCode;
+    }
+    const int code = app.exec();
+    outcome.window.reset();
+    if (hub)
+        hub->stop();
+    station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
+    return code;
 }

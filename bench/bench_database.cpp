@@ -1,0 +1,273 @@
+// The today-list statement (room and day range) and the look-up by csid on 1,000,000
+// generated patient rows, on SQLite and (with SONODESK_TEST_PG) PostgreSQL, through the
+// station's statement layer and through the sqlite3/psql command-line programs.
+#include "app/DbConnection.h"
+#include "app/DbSchema.h"
+#include "app/SqlDialect.h"
+#include "app/SqlStatement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <tuple>
+
+using namespace sd;
+
+namespace {
+
+constexpr int rowCount = 1000000;
+const QString room = QStringLiteral("超声三室");
+const QDate day(2024, 6, 1);
+const QString csid = QStringLiteral("cs-777777");
+
+struct Backend
+{
+    std::unique_ptr<DbConnection> connection;
+    QString pgDatabase;
+    DbLink admin;
+};
+
+Backend sqliteBackend;
+Backend pgBackend;
+QTemporaryDir *folder = nullptr;
+
+// Rows are made by the database itself (one statement, one transaction): rooms cycle
+// over five names, dates over 400 days from 2024-01-01.
+QString generateSql(DbProvider provider)
+{
+    const QString rooms = QStringLiteral("CASE i % 5 WHEN 0 THEN '超声一室' WHEN 1 THEN '超声二室' WHEN 2 THEN '超声三室' "
+                                         "WHEN 3 THEN '超声四室' ELSE '超声五室' END");
+    if (provider == DbProvider::SQLite)
+        return QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < :n) "
+                              "INSERT INTO patient (csid, name, sex, age, WorkRoomName, baogaoriqi, lock, capReportstatus, WeriteReportStatus) "
+                              "SELECT 'cs-' || i, '病人' || i, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END, i % 90, %1, "
+                              "datetime('2024-01-01', '+' || (i % 400) || ' days', '+' || (i % 86400) || ' seconds'), 0, 0, 0 FROM s")
+            .arg(rooms);
+    return QStringLiteral("INSERT INTO patient (csid, name, sex, age, WorkRoomName, baogaoriqi, lock, capReportstatus, WeriteReportStatus) "
+                          "SELECT 'cs-' || i, '病人' || i, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END, i % 90, %1, "
+                          "timestamp '2024-01-01' + (i % 400) * interval '1 day' + (i % 86400) * interval '1 second', 0, 0, 0 "
+                          "FROM generate_series(1, :n) AS g(i)")
+        .arg(rooms);
+}
+
+const QString todaySql = QStringLiteral("SELECT id, csid, name, sex, age, baogaoriqi FROM patient WHERE WorkRoomName = :room AND ")
+                         + SqlDialect::dayRangeCondition(QStringLiteral("baogaoriqi"), QStringLiteral("day"))
+                         + QStringLiteral(" ORDER BY baogaoriqi");
+const QString csidSql = QStringLiteral("SELECT * FROM patient WHERE csid = :csid");
+
+bool fill(DbConnection &connection)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!DbSchema::create(connection))
+        return false;
+    SqlStatement generate(connection, QStringLiteral("generate"), generateSql(connection.provider()));
+    generate.bind(QStringLiteral("n"), rowCount);
+    const Status ran = generate.exec();
+    if (!ran) {
+        std::fprintf(stderr, "%s\n", qPrintable(ran.error().logText()));
+        return false;
+    }
+    SqlStatement analyze(connection, QStringLiteral("analyze"), QStringLiteral("ANALYZE"));
+    (void)analyze.exec();
+    std::printf("%s: %d rows generated in %lld ms\n", connection.provider() == DbProvider::SQLite ? "sqlite" : "postgres",
+                rowCount, static_cast<long long>(timer.elapsed()));
+    return true;
+}
+
+void runToday(benchmark::State &state, Backend &backend)
+{
+    if (!backend.connection) {
+        state.SkipWithError("back end not available (PostgreSQL needs SONODESK_TEST_PG)");
+        return;
+    }
+    const auto range = SqlDialect::dayRange(day);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        SqlStatement today(*backend.connection, QStringLiteral("Qry_Today"), todaySql);
+        today.bindText(QStringLiteral("room"), room).bindText(QStringLiteral("dayFrom"), range.first).bindText(QStringLiteral("dayTo"), range.second);
+        if (!today.exec()) {
+            state.SkipWithError("statement failed");
+            return;
+        }
+        rows = 0;
+        while (today.next())
+            ++rows;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void runCsid(benchmark::State &state, Backend &backend)
+{
+    if (!backend.connection) {
+        state.SkipWithError("back end not available (PostgreSQL needs SONODESK_TEST_PG)");
+        return;
+    }
+    for (auto _ : state) {
+        SqlStatement lookup(*backend.connection, QStringLiteral("csid"), csidSql);
+        lookup.bindText(QStringLiteral("csid"), csid);
+        if (!lookup.exec() || !lookup.next()) {
+            state.SkipWithError("look-up failed");
+            return;
+        }
+        benchmark::DoNotOptimize(lookup.text(QStringLiteral("name")));
+    }
+}
+
+void BM_TodayList_SQLite(benchmark::State &state) { runToday(state, sqliteBackend); }
+void BM_TodayList_PostgreSQL(benchmark::State &state) { runToday(state, pgBackend); }
+void BM_CsidLookup_SQLite(benchmark::State &state) { runCsid(state, sqliteBackend); }
+void BM_CsidLookup_PostgreSQL(benchmark::State &state) { runCsid(state, pgBackend); }
+
+BENCHMARK(BM_TodayList_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TodayList_PostgreSQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CsidLookup_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CsidLookup_PostgreSQL)->Unit(benchmark::kMicrosecond);
+
+// The same statements with their values written in (constants of this program) run
+// repeats times by the command-line program in one process; microseconds per run.
+double cliMicroseconds(DbProvider provider, const QString &sql, int repeats)
+{
+    QString script;
+    for (int i = 0; i < repeats; ++i)
+        script += sql + QStringLiteral(";\n");
+    QProcess process;
+    if (provider == DbProvider::SQLite) {
+        process.start(QStringLiteral("sqlite3"), {sqliteBackend.connection->link().dataSource});
+    } else {
+        const DbLink &link = pgBackend.connection->link();
+        process.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), link.dataSource,
+                                               QStringLiteral("-p"), QString::number(link.port), QStringLiteral("-U"), link.user,
+                                               QStringLiteral("-d"), link.database, QStringLiteral("-o"), QStringLiteral("/dev/null")});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!process.waitForStarted(10000))
+        return -1;
+    process.write(script.toUtf8());
+    process.closeWriteChannel();
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        process.readAllStandardOutput();
+    }
+    if (process.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1000.0 / repeats;
+}
+
+double inProcessMicroseconds(Backend &backend, bool today, int repeats)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto range = SqlDialect::dayRange(day);
+    for (int i = 0; i < repeats; ++i) {
+        SqlStatement statement(*backend.connection, QStringLiteral("s"), today ? todaySql : csidSql);
+        if (today)
+            statement.bindText(QStringLiteral("room"), room).bindText(QStringLiteral("dayFrom"), range.first).bindText(QStringLiteral("dayTo"), range.second);
+        else
+            statement.bindText(QStringLiteral("csid"), csid);
+        if (!statement.exec())
+            return -1;
+        while (statement.next()) {
+        }
+    }
+    return double(timer.nsecsElapsed()) / 1000.0 / repeats;
+}
+
+void compareWithCli(Backend &backend)
+{
+    if (!backend.connection)
+        return;
+    const DbProvider provider = backend.connection->provider();
+    const auto range = SqlDialect::dayRange(day);
+    QString today = todaySql;
+    today.replace(QStringLiteral(":room"), QLatin1Char('\'') + room + QLatin1Char('\''))
+        .replace(QStringLiteral(":dayFrom"), QLatin1Char('\'') + range.first + QLatin1Char('\''))
+        .replace(QStringLiteral(":dayTo"), QLatin1Char('\'') + range.second + QLatin1Char('\''));
+    QString lookup = csidSql;
+    lookup.replace(QStringLiteral(":csid"), QLatin1Char('\'') + csid + QLatin1Char('\''));
+    const char *name = provider == DbProvider::SQLite ? "sqlite3" : "psql";
+    const int repeats = 200;
+    for (const auto &[label, sql, isToday] : {std::tuple{"today list", today, true}, std::tuple{"csid look-up", lookup, false}}) {
+        const double ours = inProcessMicroseconds(backend, isToday, repeats);
+        const double cli = cliMicroseconds(provider, sql, repeats);
+        std::printf("%-8s %-13s sonodesk %9.1f us   %-7s %9.1f us   ratio %.2f\n",
+                    provider == DbProvider::SQLite ? "sqlite" : "postgres", label, ours, name, cli, cli > 0 ? ours / cli : 0.0);
+    }
+}
+
+DbLink adminLink()
+{
+    DbLink link;
+    link.provider = DbProvider::PostgreSQL;
+    link.dataSource = QStringLiteral("127.0.0.1");
+    link.database = QStringLiteral("postgres");
+    for (const QString &part : qEnvironmentVariable("SONODESK_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0);
+        const QString value = part.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host"))
+            link.dataSource = value;
+        else if (key == QLatin1String("port"))
+            link.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            link.user = value;
+        else if (key == QLatin1String("dbname"))
+            link.database = value;
+    }
+    return link;
+}
+
+Status adminRun(const QString &sql)
+{
+    DbConnection admin;
+    if (Status opened = admin.open(adminLink()); !opened)
+        return opened;
+    SqlStatement statement(admin, QStringLiteral("bench"), sql);
+    return statement.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    folder = new QTemporaryDir;
+    {
+        DbLink link;
+        link.provider = DbProvider::SQLite;
+        link.dataSource = folder->filePath(QStringLiteral("bench.db"));
+        sqliteBackend.connection = std::make_unique<DbConnection>();
+        if (!sqliteBackend.connection->open(link, DbConnection::Create::Yes) || !fill(*sqliteBackend.connection))
+            sqliteBackend.connection.reset();
+    }
+    if (!qEnvironmentVariable("SONODESK_TEST_PG").isEmpty()) {
+        pgBackend.pgDatabase = QStringLiteral("sd_bench_%1").arg(QCoreApplication::applicationPid());
+        if (adminRun(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(pgBackend.pgDatabase))) {
+            DbLink link = adminLink();
+            link.database = pgBackend.pgDatabase;
+            pgBackend.connection = std::make_unique<DbConnection>();
+            if (!pgBackend.connection->open(link) || !fill(*pgBackend.connection))
+                pgBackend.connection.reset();
+        }
+    } else {
+        std::printf("SONODESK_TEST_PG not set: PostgreSQL figures skipped\n");
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    compareWithCli(sqliteBackend);
+    compareWithCli(pgBackend);
+    sqliteBackend.connection.reset();
+    pgBackend.connection.reset();
+    if (!pgBackend.pgDatabase.isEmpty())
+        (void)adminRun(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgBackend.pgDatabase));
+    delete folder;
+    return 0;
+}

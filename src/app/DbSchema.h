@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace sd {
+
+class DbConnection;
+
+// The examination database's schema, one definition for both back ends: the station's
+// tables, the user view `vusermanger`, stand-ins for the hospital-side views, indexes
+// for what statements select by, and a version table for later migrations.
+namespace DbSchema {
+
+constexpr int currentVersion = 1;
+
+struct Report
+{
+    int versionBefore = 0; // 0: no schema yet
+    int versionAfter = 0;
+    QStringList created; // objects created ("table patient", "index ux_patient_csid" ...)
+    int demoRowsAdded = 0;
+};
+
+// Creates every missing object in one transaction and records the version; an
+// up-to-date database is left as it is. demo adds the demo dictionary rows (each only
+// when missing) and `ServerImagePath` rows whose roots lie under demoFolder.
+Result<Report> create(DbConnection &connection, bool demo = false, const QString &demoFolder = {});
+
+// The schema version stored in the database (0 when there is none).
+Result<int> version(DbConnection &connection);
+
+// Every table, view and index of the database as "kind name" (name in lower case),
+// sorted: to compare databases and to check that a run changed nothing.
+Result<QStringList> objects(DbConnection &connection);
+
+// Names of the tables and views (as defined, mixed case) for documentation and tests.
+QStringList tableNames();
+QStringList viewNames();
+// Columns of one table or view as defined (mixed case).
+QStringList columnNames(const QString &table);
+
+} // namespace DbSchema
+
+} // namespace sd

@@ -1,0 +1,97 @@
+#include "app/Station.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace sd {
+
+namespace {
+
+const QString templateRoot = QStringLiteral(":/station");
+
+} // namespace
+
+QString Station::resolveFolder(const QString &argument)
+{
+    if (!argument.isEmpty())
+        return QFileInfo(argument).absoluteFilePath();
+    const QString fromEnv = qEnvironmentVariable("SONODESK_STATION");
+    if (!fromEnv.isEmpty())
+        return QFileInfo(fromEnv).absoluteFilePath();
+    return QDir::homePath() + QStringLiteral("/.local/share/sonodesk/station");
+}
+
+Status Station::initFolder(const QString &folder, QStringList *created)
+{
+    QDir target(folder);
+    if (!target.mkpath(QStringLiteral(".")))
+        return makeError(ErrorCode::FileWriteFailed, folder);
+    for (const QString &sub : {QStringLiteral("sql"), QStringLiteral("cslog"), QStringLiteral("reportformat"),
+                               QStringLiteral("resource"), QStringLiteral("backimage")}) {
+        if (!target.mkpath(sub))
+            return makeError(ErrorCode::FileWriteFailed, target.filePath(sub));
+    }
+    QDirIterator it(templateRoot, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = source.mid(templateRoot.size() + 1);
+        const QString destination = target.filePath(relative);
+        if (QFileInfo::exists(destination))
+            continue;
+        if (!target.mkpath(QFileInfo(relative).path()))
+            return makeError(ErrorCode::FileWriteFailed, destination);
+        if (!QFile::copy(source, destination))
+            return makeError(ErrorCode::FileWriteFailed, destination);
+        // Resources are read-only; the station's copies are the user's to edit.
+        QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (created)
+            created->append(relative);
+    }
+    return {};
+}
+
+Status Station::open(const QString &folder)
+{
+    m_folder = QFileInfo(folder).absoluteFilePath();
+    Status loaded = m_settings.LoadFromFile(filePath(QStringLiteral("config.xml")));
+    if (!loaded) {
+        // Nothing is created in a folder that is not a station; the log stays in memory.
+        if (loaded.error().code != ErrorCode::ConfigMissing)
+            m_log.open(filePath(QStringLiteral("cslog")));
+        return loaded;
+    }
+    QDir().mkpath(filePath(QStringLiteral("sql")));
+    m_log.open(logFolder());
+    return {};
+}
+
+QString Station::filePath(const QString &relative) const
+{
+    return QDir(m_folder).filePath(relative);
+}
+
+QString Station::logFolder()
+{
+    const QString configured = m_settings.ReadString(QStringLiteral("/config/Log"), QStringLiteral("Folder"), QString());
+    if (configured.isEmpty())
+        return filePath(QStringLiteral("cslog"));
+    return QDir(m_folder).absoluteFilePath(configured);
+}
+
+QString Station::mainLinkFile()
+{
+    const QString configured = m_settings.ReadString(QStringLiteral("/config/DataBase"), QStringLiteral("MainDBLinkFile"),
+                                                     QStringLiteral("sonodesk.udl"));
+    return QDir(m_folder).absoluteFilePath(configured.isEmpty() ? QStringLiteral("sonodesk.udl") : configured);
+}
+
+QString Station::templateLinkFile() const
+{
+    return filePath(QStringLiteral("model.udl"));
+}
+
+} // namespace sd

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QStatusBar;
+
+namespace sd {
+
+// The status bar, left to right: general message, image count "共 n幅", record-locked
+// notice (shown only while another station holds the record), user "〖用户〗: name",
+// room label, call-system pane, file-transfer pane, foot-switch indicator "脚踏开关:",
+// and the pickers "报告格式" / "报告标题".
+class MainStatusBar : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MainStatusBar(QStatusBar *bar);
+
+    void setMessage(const QString &text);
+    void setImageCount(int count);
+    void setLockedByOther(bool locked);
+    void setUser(const QString &name);
+    void setRoom(const QString &room);
+    void setCallSystemDisabled(bool disabled);
+    // Fills "报告格式" with the files of folder and selects preset when present.
+    void fillReportFormats(const QString &folder, const QString &preset);
+
+    QLabel *message = nullptr;
+    QLabel *imageCount = nullptr;
+    QLabel *lockNotice = nullptr;
+    QLabel *user = nullptr;
+    QLabel *room = nullptr;
+    QLabel *callSystem = nullptr;
+    QLabel *fileTransfer = nullptr;
+    QLabel *footSwitch = nullptr;
+    QComboBox *reportFormat = nullptr;
+    QComboBox *reportTitle = nullptr;
+};
+
+} // namespace sd

@@ -1,0 +1,18 @@
+#include "capture/ThumbnailLayout.h"
+
+#include "core/DelphiRound.h"
+
+namespace sd::ThumbnailLayout {
+
+int columns(int stripWidth)
+{
+    return qMax(1, delphiRound(stripWidth / 120.0));
+}
+
+QPoint position(int index, int stripWidth)
+{
+    const int count = columns(stripWidth);
+    return QPoint((index % count) * 122, (index / count) * 92);
+}
+
+} // namespace sd::ThumbnailLayout

@@ -1,0 +1,153 @@
+#include "capture/ThumbnailStrip.h"
+
+#include "capture/CaptureBuffer.h"
+#include "capture/ThumbnailLayout.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace sd {
+
+namespace {
+const char indexProperty[] = "sdThumbnailIndex";
+} // namespace
+
+ThumbnailStrip::ThumbnailStrip(CaptureBuffer *buffer, QWidget *parent)
+    : QScrollArea(parent)
+    , m_buffer(buffer)
+    , m_canvas(new QWidget)
+{
+    setObjectName(QStringLiteral("Image_Box"));
+    setAccessibleName(QStringLiteral("已采图像"));
+    setWidget(m_canvas);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    buildMenu();
+    if (buffer) {
+        connect(buffer, &CaptureBuffer::reset, this, &ThumbnailStrip::relayout);
+        connect(buffer, &CaptureBuffer::imageAdded, this, &ThumbnailStrip::relayout);
+        connect(buffer, &CaptureBuffer::imageChanged, this, &ThumbnailStrip::relayout);
+    }
+}
+
+void ThumbnailStrip::buildMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("delimgpop"));
+    auto add = [this](QMenu *menu, const char *name, const QString &text, auto handler) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    auto selectedFile = [this] {
+        return m_buffer && m_selected >= 0 && m_selected < m_buffer->count() ? m_buffer->at(m_selected).fileName : QString();
+    };
+    add(m_menu, "N19", QStringLiteral("放大查看图片"), [=, this] {
+        if (const QString file = selectedFile(); !file.isEmpty())
+            Q_EMIT magnifyRequested(file);
+    });
+    add(m_menu, "N46", QStringLiteral("另存到缓冲区"), [=, this] {
+        if (const QString file = selectedFile(); !file.isEmpty())
+            Q_EMIT saveToCacheRequested(file);
+    });
+    add(m_menu, "pop_AfterCapedCutX", QStringLiteral("图像处理"), [=, this] {
+        if (const QString file = selectedFile(); !file.isEmpty())
+            Q_EMIT editRequested(file);
+    });
+    add(m_menu, "N8", QStringLiteral("删除图片"), [this] {
+        if (m_buffer)
+            m_buffer->markDeleted(m_selected);
+    });
+    add(m_menu, "N13", QStringLiteral("还原图片"), [this] {
+        if (m_buffer)
+            m_buffer->restore(m_selected);
+    });
+    QMenu *slotMenu = m_menu->addMenu(QStringLiteral("发送到打印图片盒"));
+    slotMenu->menuAction()->setObjectName(QStringLiteral("N16"));
+    const char *slotNames[] = {"N17", "N21", "N31", "N41", "N51", "N61"};
+    for (int slot = 1; slot <= 6; ++slot) {
+        add(slotMenu, slotNames[slot - 1], QStringLiteral("打印图片盒[&%1]").arg(slot), [=, this] {
+            if (m_buffer && m_buffer->sendToPrintSlot(m_selected, slot))
+                Q_EMIT printSlotChosen(slot, m_buffer->at(m_selected).fileName);
+        });
+    }
+    QAction *show = add(m_menu, "N_DisplayCapImg", QStringLiteral("采集图像后自动显示图像"), [this](bool on) {
+        m_showAfterCapture = on;
+        Q_EMIT showAfterCaptureToggled(on);
+    });
+    show->setCheckable(true);
+    connect(m_menu, &QMenu::aboutToShow, this, [this, show] { show->setChecked(m_showAfterCapture); });
+}
+
+void ThumbnailStrip::relayout()
+{
+    qDeleteAll(m_canvas->findChildren<QLabel *>(Qt::FindDirectChildrenOnly));
+    const int count = m_buffer ? m_buffer->count() : 0;
+    const int stripWidth = viewport()->width();
+    int bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        const CapturedImage &image = m_buffer->at(i);
+        auto *label = new QLabel(m_canvas);
+        label->setObjectName(QStringLiteral("Tmyimage%1").arg(i + 1));
+        label->setScaledContents(true);
+        label->setPixmap(QPixmap::fromImage(image.deleted && !m_deletedPicture.isNull() ? m_deletedPicture : image.thumbnail));
+        label->setToolTip(m_buffer->hint(i));
+        label->setAccessibleName(m_buffer->hint(i));
+        label->setProperty(indexProperty, i);
+        const QPoint at = ThumbnailLayout::position(i, stripWidth);
+        label->setGeometry(QRect(at, QSize(CaptureBuffer::thumbnailWidth, CaptureBuffer::thumbnailHeight)));
+        label->installEventFilter(this);
+        label->show();
+        bottom = qMax(bottom, at.y() + 92);
+    }
+    m_canvas->resize(qMax(stripWidth, 122), bottom);
+    scrollToNewest();
+}
+
+void ThumbnailStrip::scrollToNewest()
+{
+    // After the layout has settled, as the scroll range is only known then.
+    QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+}
+
+void ThumbnailStrip::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    relayout();
+}
+
+bool ThumbnailStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    const QVariant index = watched->property(indexProperty);
+    if (!index.isValid())
+        return QScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+        m_selected = index.toInt();
+        break;
+    case QEvent::ContextMenu:
+        m_selected = index.toInt();
+        m_menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonPress:
+        if (event->type() == QEvent::MouseButtonDblClick
+            || static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+            m_selected = index.toInt();
+            if (m_buffer && m_selected < m_buffer->count())
+                Q_EMIT magnifyRequested(m_buffer->at(m_selected).fileName);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+} // namespace sd

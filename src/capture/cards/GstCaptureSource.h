@@ -1,0 +1,60 @@
+#pragma once
+
+#include "capture/FrameSlotBackend.h"
+#include "capture/cards/GstSourceSettings.h"
+
+#include <atomic>
+#include <memory>
+
+typedef struct _GstElement GstElement;
+
+namespace sd {
+
+// Card type 3: any video source GStreamer can open, one pipeline per source (see
+// GstSourceSettings::pipeline). The appsink callback runs on GStreamer's streaming
+// thread and only deep-copies the newest frame into the latest-frame slot; bus errors
+// come to the GUI thread queued and stop the source (sourceError).
+//
+// Threads and lifetime: as CaptureBackend. stop() sets the pipeline to NULL, which
+// joins the streaming threads: after it returns no callback runs.
+class GstCaptureSource final : public FrameSlotBackend
+{
+    Q_OBJECT
+
+public:
+    // devices: the enumerator for the device choice (not owned; may be nullptr when a
+    // source description is set).
+    GstCaptureSource(const GstSourceSettings &settings, VideoDeviceEnumerator *devices,
+                     QObject *parent = nullptr);
+    ~GstCaptureSource() override;
+
+    QString name() const override { return QStringLiteral("GStreamer"); }
+
+    // Initialises GStreamer once per process; false (with a warning logged by the
+    // caller) when it is not usable.
+    static Result<bool> ensureGstreamer();
+
+    // The description of the running pipeline and the corrections made to the stored
+    // choices while building it.
+    QString pipelineDescription() const { return m_description; }
+    QStringList corrections() const { return m_corrections; }
+    // Frames GStreamer dropped at the frame branch because the slot's reader lagged is
+    // counted by the slot (framesDropped()).
+
+protected:
+    Status startSource() override;
+    void stopSource() override;
+
+private:
+    struct Pipeline;
+    static int onNewSample(GstElement *sink, void *self);
+    void deliverSample(GstElement *sink);
+
+    GstSourceSettings m_settings;
+    VideoDeviceEnumerator *m_devices;
+    std::unique_ptr<Pipeline> m_pipeline;
+    QString m_description;
+    QStringList m_corrections;
+};
+
+} // namespace sd

@@ -1,0 +1,57 @@
+#include "capture/cards/GstDeviceEnumerator.h"
+
+#include "capture/cards/GstCaptureSource.h"
+
+#include <gst/gst.h>
+
+namespace sd {
+
+QList<VideoDeviceInfo> GstDeviceEnumerator::devices()
+{
+    QList<VideoDeviceInfo> result;
+    if (!GstCaptureSource::ensureGstreamer().ok())
+        return result;
+    GstDeviceMonitor *monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    if (!gst_device_monitor_start(monitor)) {
+        gst_object_unref(monitor);
+        return result;
+    }
+    GList *list = gst_device_monitor_get_devices(monitor);
+    for (GList *item = list; item; item = item->next) {
+        GstDevice *device = GST_DEVICE(item->data);
+        VideoDeviceInfo info;
+        gchar *name = gst_device_get_display_name(device);
+        info.name = QString::fromUtf8(name);
+        g_free(name);
+        if (GstStructure *properties = gst_device_get_properties(device)) {
+            for (const char *key : {"device.path", "api.v4l2.path", "object.path"}) {
+                if (const gchar *path = gst_structure_get_string(properties, key)) {
+                    info.path = QString::fromUtf8(path);
+                    break;
+                }
+            }
+            gst_structure_free(properties);
+        }
+        if (GstCaps *caps = gst_device_get_caps(device)) {
+            for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
+                const GstStructure *structure = gst_caps_get_structure(caps, i);
+                int width = 0;
+                int height = 0;
+                if (gst_structure_get_int(structure, "width", &width) && gst_structure_get_int(structure, "height", &height)) {
+                    const QSize size(width, height);
+                    if (!info.sizes.contains(size))
+                        info.sizes.append(size);
+                }
+            }
+            gst_caps_unref(caps);
+        }
+        result.append(info);
+    }
+    g_list_free_full(list, gst_object_unref);
+    gst_device_monitor_stop(monitor);
+    gst_object_unref(monitor);
+    return result;
+}
+
+} // namespace sd

@@ -1,0 +1,109 @@
+#include "capture/cards/GstSourceSettings.h"
+
+#include "app/TSystemParams.h"
+
+namespace sd {
+
+namespace {
+
+int readIndex(TSystemParams &settings, const QString &section, const QString &key)
+{
+    return settings.ReadInteger(section, key, 0).valueOr(0);
+}
+
+// A device path goes into the description quoted; only plain device node names are
+// accepted, so nothing from the enumerator can add pipeline elements.
+bool isPlainDevicePath(const QString &path)
+{
+    if (!path.startsWith(QLatin1String("/dev/")))
+        return false;
+    for (QChar c : path) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('/') || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.')))
+            return false;
+    }
+    return !path.contains(QLatin1String(".."));
+}
+
+} // namespace
+
+GstSourceSettings GstSourceSettings::read(TSystemParams &settings)
+{
+    const QString video = QStringLiteral("/config/video");
+    const QString grabber = QStringLiteral("/config/VideoGrabber");
+    GstSourceSettings result;
+    result.sourceDescription = settings.ReadString(grabber, QStringLiteral("S_GstSource"), QString()).trimmed();
+    result.deviceIndex = readIndex(settings, video, QStringLiteral("ds_VideoSourceIndex"));
+    result.deviceName = settings.ReadString(grabber, QStringLiteral("VideoSourceName"), QString());
+    result.inputIndex = readIndex(settings, video, QStringLiteral("ds_VideoInputIndex"));
+    result.sizeIndex = readIndex(settings, video, QStringLiteral("ds_VideoSizeIndex"));
+    result.standardIndex = readIndex(settings, video, QStringLiteral("ds_videoStandardIndex"));
+    result.compressorIndex = readIndex(settings, video, QStringLiteral("ds_videocompressIndex"));
+    result.deinterlacing = readIndex(settings, video, QStringLiteral("dvsg_video_deinterlacing"));
+    return result;
+}
+
+void GstSourceSettings::rememberDevice(TSystemParams &settings, int index, const QString &name)
+{
+    settings.WriteInteger(QStringLiteral("/config/video"), QStringLiteral("ds_VideoSourceIndex"), index);
+    settings.WriteString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("VideoSourceName"), name);
+}
+
+QStringList GstSourceSettings::deinterlacingCaptions()
+{
+    return {QStringLiteral("禁用隔行信号"), QStringLiteral("使用半幅隔行信号"), QStringLiteral("全尺寸隔行信号"),
+            QStringLiteral("DScaler逐行信号"), QStringLiteral("AviSynth去交错(必须安装AviSynth)"),
+            QStringLiteral("FFDSHOW逐行信号")};
+}
+
+QString GstSourceSettings::deinterlaceMethod(int mode)
+{
+    // The nearest GStreamer methods to the former filters: half-size fields doubled,
+    // full-size line interpolation, DScaler's greedy algorithm, motion-adaptive
+    // TomsMoComp in place of an AviSynth script, and yadif (ffdshow's deinterlacer).
+    switch (mode) {
+    case 1:
+        return QStringLiteral("scalerbob");
+    case 2:
+        return QStringLiteral("linear");
+    case 3:
+        return QStringLiteral("greedyh");
+    case 4:
+        return QStringLiteral("tomsmocomp");
+    case 5:
+        return QStringLiteral("yadif");
+    default:
+        return {};
+    }
+}
+
+Result<QString> GstSourceSettings::pipeline(const QList<VideoDeviceInfo> &devices, QStringList *corrections) const
+{
+    QString source;
+    if (!sourceDescription.isEmpty()) {
+        source = sourceDescription;
+    } else {
+        const VideoDeviceChoice choice = VideoDeviceChoice::resolve(devices, deviceIndex, deviceName, sizeIndex,
+                                                                    inputIndex, standardIndex);
+        if (corrections)
+            corrections->append(choice.corrections);
+        if (choice.device < 0)
+            return makeError(ErrorCode::CaptureDeviceMissing, QStringLiteral("no video device"));
+        const QString path = devices.at(choice.device).path;
+        if (!isPlainDevicePath(path))
+            return makeError(ErrorCode::CaptureDeviceMissing, QStringLiteral("unusable device path \"%1\"").arg(path));
+        source = QStringLiteral("v4l2src device=\"%1\"").arg(path);
+        if (choice.size.isValid())
+            source += QStringLiteral(" ! video/x-raw,width=%1,height=%2").arg(choice.size.width()).arg(choice.size.height());
+    }
+    QString description = source;
+    const QString method = deinterlaceMethod(deinterlacing);
+    if (!method.isEmpty())
+        description += QStringLiteral(" ! videoconvert ! deinterlace method=%1").arg(method);
+    description += QStringLiteral(
+        " ! videoconvert ! video/x-raw,format=BGRx ! tee name=sd_tee"
+        " sd_tee. ! queue leaky=downstream max-size-buffers=2 ! appsink name=sd_frames max-buffers=1 drop=true sync=false"
+        " sd_tee. ! queue leaky=downstream max-size-buffers=2 ! fakesink name=sd_record sync=false async=false");
+    return description;
+}
+
+} // namespace sd

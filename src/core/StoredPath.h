@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace sd {
+
+// Image and video sub-paths as the database stores them: Windows form relative to a
+// storage root, "\cs\2024\03\05\0931224711", because other stations and peers read them.
+// These functions are the one place where such a text meets the local filesystem. They
+// only compute text; none touches the filesystem.
+namespace StoredPath {
+
+// "\" or "/" both separate; runs of separators collapse (the stored paths were built
+// by concatenation and carry doubled "\\"); one leading "\", no trailing "\"; spaces
+// around the whole text (padded text columns) are dropped. A text without components
+// gives "". Nothing is checked here: toNative checks.
+QString normalizeStored(const QString &text);
+
+// The Windows form of parts joined in order, each part possibly holding separators
+// itself: joinStored({"\\cs", "2024\\03", "a.jpg"}) is "\cs\2024\03\a.jpg".
+QString joinStored(const QStringList &parts);
+
+// True for a full Windows path: drive ("D:", "D:\x") or UNC ("\\host\share").
+bool isFullWindowsPath(const QString &text);
+// True when text starts with a drive ("D:"): certainly not a sub-path.
+bool hasDriveLetter(const QString &text);
+
+// The local path of storedSubPath under root. A stored path starting with "\" is
+// relative to the root, and so is one starting with "\\" (records made under an empty
+// number prefix store "\\2024\..."): it is joined under root, never taken as a UNC
+// host. UnsafePath, with the input in the detail, for a drive letter or any ":", "." or
+// ".." components (also other names of only dots), control characters and NUL;
+// InvalidArgument for an empty root. Full server paths go through RootMap or stripRoot
+// first.
+Result<QString> toNative(const QString &root, const QString &storedSubPath);
+
+// The stored sub-path of fullWindowsPath below windowsRoot ("D:\images", "\\srv\share\img"),
+// compared without case on whole components: a record that stored the full server path
+// is opened by its part after the server root. UnsafePath when it lies outside the root.
+Result<QString> stripRoot(const QString &fullWindowsPath, const QString &windowsRoot);
+
+} // namespace StoredPath
+
+} // namespace sd

@@ -1,0 +1,124 @@
+#include "app/DbSchema.h"
+#include "app/SqlStatement.h"
+#include "support/DatabaseFixture.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace sd;
+using sd::test::DatabaseFixture;
+
+class tst_DbSchema : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void createsEveryObject_data() { DatabaseFixture::addBackendRows(); }
+    void createsEveryObject();
+    void secondRunChangesNothing_data() { DatabaseFixture::addBackendRows(); }
+    void secondRunChangesNothing();
+    void userViewShowsRights_data() { DatabaseFixture::addBackendRows(); }
+    void userViewShowsRights();
+    void legacyDuplicateNumbersKeepPlainIndex_data() { DatabaseFixture::addBackendRows(); }
+    void legacyDuplicateNumbersKeepPlainIndex();
+};
+
+void tst_DbSchema::createsEveryObject()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, false);
+    DbConnection &db = fixture.connection();
+    QCOMPARE(DbSchema::version(db).valueOr(-1), 0);
+    const Result<DbSchema::Report> report = DbSchema::create(db);
+    QVERIFY2(report.ok(), report.ok() ? "" : qPrintable(report.error().logText()));
+    QCOMPARE(report.value().versionAfter, DbSchema::currentVersion);
+    QCOMPARE(DbSchema::version(db).valueOr(-1), DbSchema::currentVersion);
+
+    const QStringList objects = DbSchema::objects(db).valueOr({});
+    for (const QString &table : DbSchema::tableNames()) {
+        QVERIFY2(objects.contains(QStringLiteral("table ") + table.toLower()), qPrintable(table));
+        // Every defined column can be selected by its name as statements write it.
+        const QStringList columns = DbSchema::columnNames(table);
+        SqlStatement select(db, QStringLiteral("probe"), QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns.join(QLatin1Char(',')), table));
+        const Status ran = select.exec();
+        QVERIFY2(ran.ok(), ran.ok() ? "" : qPrintable(ran.error().logText()));
+        for (const QString &column : columns)
+            QVERIFY2(select.has(column), qPrintable(table + QLatin1Char('.') + column));
+    }
+    for (const QString &view : DbSchema::viewNames())
+        QVERIFY2(objects.contains(QStringLiteral("view ") + view.toLower()), qPrintable(view));
+    QVERIFY(objects.contains(QStringLiteral("index ux_patient_csid")));
+    QVERIFY(objects.contains(QStringLiteral("index ix_patient_room_date")));
+}
+
+void tst_DbSchema::secondRunChangesNothing()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, false);
+    DbConnection &db = fixture.connection();
+    const QString station = fixture.folder() + QStringLiteral("/station");
+    const Result<DbSchema::Report> first = DbSchema::create(db, true, station);
+    QVERIFY(first.ok());
+    QVERIFY(first.value().demoRowsAdded > 0);
+    const QStringList before = DbSchema::objects(db).valueOr({});
+
+    const Result<DbSchema::Report> second = DbSchema::create(db, true, station);
+    QVERIFY2(second.ok(), second.ok() ? "" : qPrintable(second.error().logText()));
+    QCOMPARE(second.value().versionBefore, DbSchema::currentVersion);
+    QVERIFY(second.value().created.isEmpty());
+    QCOMPARE(second.value().demoRowsAdded, 0);
+    QCOMPARE(DbSchema::objects(db).valueOr({}), before);
+
+    SqlStatement versions(db, QStringLiteral("versions"), QStringLiteral("SELECT count(*) AS n FROM sd_schema_version"));
+    QVERIFY(versions.exec().ok() && versions.next());
+    QCOMPARE(versions.integer(QStringLiteral("n")), 1);
+
+    SqlStatement paths(db, QStringLiteral("paths"),
+                       QStringLiteral("SELECT localImagePath FROM ServerImagePath WHERE ServerName = :name"));
+    paths.bindText(QStringLiteral("name"), QStringLiteral("CSServer1"));
+    QVERIFY(paths.exec().ok() && paths.next());
+    QVERIFY(paths.text(QStringLiteral("localImagePath")).startsWith(QDir(station).absolutePath()));
+    QVERIFY(!paths.next());
+}
+
+void tst_DbSchema::userViewShowsRights()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    SqlStatement role(db, QStringLiteral("role"), QStringLiteral("INSERT INTO usis_role (RoleName) VALUES (:name) RETURNING roleId"));
+    role.bindText(QStringLiteral("name"), QStringLiteral("医生"));
+    QVERIFY(role.exec().ok() && role.next());
+    SqlStatement user(db, QStringLiteral("user"),
+                      QStringLiteral("INSERT INTO csdoctor (工号, 姓名, roleid, B_SysSetup, B_IsManger) VALUES (:no, :name, :role, 1, 0)"));
+    user.bind(QStringLiteral("no"), 1001).bindText(QStringLiteral("name"), QStringLiteral("李医生")).bind(QStringLiteral("role"), role.integer(QStringLiteral("roleId")));
+    QVERIFY(user.exec().ok());
+    SqlStatement view(db, QStringLiteral("view"), QStringLiteral("SELECT * FROM vusermanger WHERE 工号 = :no"));
+    view.bind(QStringLiteral("no"), 1001);
+    QVERIFY(view.exec().ok() && view.next());
+    QCOMPARE(view.text(QStringLiteral("姓名")), QStringLiteral("李医生"));
+    QCOMPARE(view.text(QStringLiteral("类别")), QStringLiteral("医生"));
+    QVERIFY(view.bit(QStringLiteral("B_SysSetup")));
+    QVERIFY(!view.bit(QStringLiteral("B_IsManger")));
+    QVERIFY(view.has(QStringLiteral("ID")));
+    QVERIFY(view.has(QStringLiteral("B_CanUseSecondPwd")));
+}
+
+void tst_DbSchema::legacyDuplicateNumbersKeepPlainIndex()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, false);
+    DbConnection &db = fixture.connection();
+    SqlStatement legacy(db, QStringLiteral("legacy"), QStringLiteral("CREATE TABLE patient (id integer, csid varchar(255), name varchar(255))"));
+    QVERIFY(legacy.exec().ok());
+    SqlStatement rows(db, QStringLiteral("rows"), QStringLiteral("INSERT INTO patient (id, csid, name) VALUES (1, 'cs-1', 'a'), (2, 'cs-1', 'b')"));
+    QVERIFY(rows.exec().ok());
+    const Result<DbSchema::Report> report = DbSchema::create(db);
+    QVERIFY2(report.ok(), report.ok() ? "" : qPrintable(report.error().logText()));
+    const QStringList objects = DbSchema::objects(db).valueOr({});
+    QVERIFY(objects.contains(QStringLiteral("index ix_patient_csid")));
+    QVERIFY(!objects.contains(QStringLiteral("index ux_patient_csid")));
+}
+
+QTEST_GUILESS_MAIN(tst_DbSchema)
+#include "tst_DbSchema.moc"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+// sonodesk-admin's sub-commands. Each lives in its own file and registers itself:
+//   static const bool registered = registerAdminCommand({"init-station", "DIR", "...", run});
+struct AdminCommand
+{
+    QString name;
+    QString usage;
+    QString summary;
+    // Gets the arguments after the command name; returns the process exit code.
+    std::function<int(const QStringList &arguments, QTextStream &out, QTextStream &err)> run;
+};
+
+bool registerAdminCommand(AdminCommand command);
