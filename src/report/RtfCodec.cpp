@@ -4,6 +4,7 @@
 #include "report/RtfReader.h"
 #include "report/RtfWriter.h"
 
+#include <QStringDecoder>
 #include <QTextDocument>
 
 namespace sd::RtfCodec {
@@ -16,7 +17,11 @@ Result<void> toDocument(const QByteArray &stored, QTextDocument *document)
         return makeError(ErrorCode::RtfTooLarge, QStringLiteral("%1 bytes").arg(stored.size()));
     if (RtfReader::looksLikeRtf(stored))
         return RtfReader::read(stored, document);
-    QString text = GbkCodec::decode(stored);
+    // Plain text arrives as UTF-8 from the database layer or as GBK from older files.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(stored);
+    if (utf8.hasError())
+        text = GbkCodec::decode(stored);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     document->setPlainText(text);
     return {};

@@ -20,7 +20,8 @@ struct RtfText
 namespace RtfCodec {
 
 // Fills the document from a stored report text. RTF is read as RTF; a field that holds
-// plain text (older records) is taken as plain text. Fails only on oversized input.
+// plain text (older records) is taken as plain text, UTF-8 when it is valid UTF-8 and
+// GBK otherwise. Fails only on oversized input.
 Result<void> toDocument(const QByteArray &stored, QTextDocument *document);
 
 RtfText fromDocument(const QTextDocument &document);

@@ -116,6 +116,8 @@ void tst_RtfWriter::codecTakesPlainTextFields()
     QTextDocument reread;
     QVERIFY(RtfCodec::toDocument(text.rtf, &reread).ok());
     QCOMPARE(reread.toPlainText(), QStringLiteral("肝脏\nline"));
+    QVERIFY(RtfCodec::toDocument(QStringLiteral("肝脏 utf-8").toUtf8(), &reread).ok());
+    QCOMPARE(reread.toPlainText(), QStringLiteral("肝脏 utf-8"));
 }
 
 QTEST_MAIN(tst_RtfWriter)
