@@ -117,7 +117,7 @@ void RtfParser::openGroup(qsizetype offset)
     flushText();
     Group group = top();
     group.start = offset;
-    group.fresh = true;
+    group.contentMark = m_content;
     m_groups.push_back(group);
 }
 
@@ -271,8 +271,9 @@ bool RtfParser::destinationWord(std::string_view word)
         return true;
     }
     if (word == "pict"sv) {
-        // A picture is a group of its own; a stray \pict does not swallow the text.
-        if (!group.fresh || m_groups.size() <= 2)
+        // A picture is a group of its own, before any text; a stray \pict does not
+        // swallow the text around it.
+        if (group.contentMark != m_content || m_groups.size() <= 2)
             return true;
         group.destination = Destination::Picture;
         m_picture = RtfPicture();
@@ -419,7 +420,7 @@ void RtfParser::hexByte(char byte)
 
 void RtfParser::appendByte(char byte)
 {
-    top().fresh = false;
+    ++m_content;
     const int codePage = currentCodePage();
     if (!m_pendingBytes.isEmpty() && codePage != m_pendingCodePage) {
         m_pendingText += RtfCodePage::decode(m_pendingCodePage, m_pendingBytes);
@@ -431,7 +432,7 @@ void RtfParser::appendByte(char byte)
 
 void RtfParser::appendText(const QString &text)
 {
-    top().fresh = false;
+    ++m_content;
     if (!m_pendingBytes.isEmpty()) {
         m_pendingText += RtfCodePage::decode(m_pendingCodePage, m_pendingBytes);
         m_pendingBytes.clear();

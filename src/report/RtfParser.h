@@ -78,7 +78,7 @@ private:
         Destination destination = Destination::Body;
         int unicodeSkip = 1;
         qsizetype start = 0;
-        bool fresh = true; // nothing read into the document since the group opened
+        qint64 contentMark = 0; // m_content when the group opened
     };
 
     struct Font
@@ -136,6 +136,7 @@ private:
     bool m_ignorableNext = false; // after \*
     int m_unicodeSkipLeft = 0;
     bool m_finished = false;
+    qint64 m_content = 0; // counts what went into the document (text, paragraphs, cells)
 
     int m_documentCodePage = 1252;
     int m_defaultFont = 0;

@@ -235,6 +235,7 @@ void RtfParser::pictureWord(std::string_view word, bool hasParameter, int parame
 void RtfParser::finishPicture()
 {
     m_pictureDepth = -1;
+    ++m_content;
     const QImage image = m_picture.decode();
     const QString name = QStringLiteral("rtfpict:%1").arg(++m_pictureCount);
     m_paragraph.runs.append(RtfRun{QString(), m_picture.imageFormat(name, image), image});
@@ -267,6 +268,7 @@ QTextBlockFormat RtfParser::blockFormat(const ParaState &para) const
 void RtfParser::finishParagraph()
 {
     flushText();
+    ++m_content;
     if (++m_paragraphCount > m_limits.maxParagraphs) {
         // Past the limit paragraph marks become spaces, so the text is kept.
         appendText(QStringLiteral(" "));

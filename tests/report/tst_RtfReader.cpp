@@ -386,6 +386,8 @@ void tst_RtfReader::malformedInputEndsCleanly_data()
         << QByteArray("{\\rtf1 \\trowd\\cellx2147483647\\intbl a\\cell b\\cell\\row}") << QString() << true;
     QTest::newRow("stray pict does not swallow the text")
         << QByteArray("{\\rtf1 ab\\pict1 cd\\par}") << QStringLiteral("abcd") << true;
+    QTest::newRow("pict after text read in a nested group")
+        << QByteArray("{\\rtf1 {x{a}\\pict 00}b\\par}") << QStringLiteral("xa00b") << true;
     QTest::newRow("pict inside the font table")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\pict ff;}}x\\par}") << QStringLiteral("x") << true;
     QTest::newRow("unicode in a font name")
