@@ -95,3 +95,13 @@ QString Station::templateLinkFile() const
 }
 
 } // namespace sd
+
+namespace sd {
+
+QString Station::roomName()
+{
+    return m_settings.ReadString(QStringLiteral("/config/WorkRoom"), QStringLiteral("WorkRoomName"),
+                                 QStringLiteral("超声一室"));
+}
+
+} // namespace sd

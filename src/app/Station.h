@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RunLog.h"
+#include "app/TLoginQX.h"
 #include "app/TSystemParams.h"
 #include "core/Result.h"
 
@@ -8,6 +9,8 @@
 #include <QStringList>
 
 namespace sd {
+
+class Tdm;
 
 // What every feature of the station is given: the station folder (the writable folder
 // that holds config.xml, backimage/, reportformat/, resource/, sql/ and the working
@@ -44,11 +47,21 @@ public:
 
     TSystemParams &settings() { return m_settings; }
     RunLog &log() { return m_log; }
+    // The data module (database connections); set once at start-up, null before.
+    Tdm *dm() const { return m_dm; }
+    void setDataModule(Tdm *dm) { m_dm = dm; }
+    // The station's room: "/config/WorkRoom" "WorkRoomName", default "超声一室".
+    QString roomName();
+
+    // The logged-in user (empty until login; replaced at login and at switching).
+    TLoginQX &user() { return m_user; }
 
 private:
     QString m_folder;
     TSystemParams m_settings;
     RunLog m_log;
+    TLoginQX m_user;
+    Tdm *m_dm = nullptr;
 };
 
 } // namespace sd

@@ -54,6 +54,7 @@ int main(int argc, char *argv[])
     // step 5; a failed main connection ends the program there, before any login window.
     // Later the watchdog's verdict ends it.
     sd::Tdm dm(station);
+    station.setDataModule(&dm);
     QObject::connect(&dm.watchdog(), &sd::ConnectionWatchdog::fatal, &app, [&](const QString &text) {
         sd::Messages::critical(text);
         station.log().add(QStringLiteral("退出"), text);
