@@ -53,6 +53,8 @@
     X(5008, CaptureDeviceMissing, "没有找到视频设备", "capture device missing")          \
     X(5009, JpegEncodeFailed, "图像压缩失败", "JPEG encoding failed")                     \
     X(5010, JpegDecodeFailed, "图像解码失败", "JPEG decoding failed")                     \
+    X(6000, RtfNotRtf, "报告格式错误", "not RTF text")                                    \
+    X(6001, RtfTooLarge, "报告内容过大", "RTF text too large")                             \
     X(7000, ReportTemplateUnreadable, "报表模板文件无法读取", "report template unreadable") \
     X(7001, ReportTemplateMalformed, "报表模板格式错误", "report template malformed")     \
     X(7002, ReportTemplateNotReport, "不是报表模板文件", "file is not a report template")  \

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QByteArray>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QTextEdit>
+
+
+
+namespace sd {
+
+// One of the two rich report editors: findings ("超声表现", r_t) or impression
+// ("超声提示", r_bgts). Holds the report text as a document that is stored as RTF and
+// as its plain-text twin; the default font is 宋体 14 points.
+class ReportEditor : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    enum class Role { Findings, Impression };
+
+    explicit ReportEditor(Role role, QWidget *parent = nullptr);
+
+    Role role() const { return m_role; }
+
+    QByteArray rtf() const;
+    QString plainText() const;
+    // Replaces the text with a stored report text (RTF, or plain text of older records).
+    Status setRtf(const QByteArray &rtf);
+
+    void insertAtCaret(const QString &text);
+    void clearChoiceMarkup();
+    void dropTrailingBlankLines();
+    // Raised (+), lowered (-) or level (0) text in half-points, at the same size.
+    void setVerticalOffset(int halfPoints);
+
+    // While on, a left click in green choice text selects the whole choice word.
+    void setChoiceSelectionEnabled(bool enabled) { m_choiceSelection = enabled; }
+    bool choiceSelectionEnabled() const { return m_choiceSelection; }
+    QString lastChoice() const { return m_lastChoice; }
+
+    // The menu shown on a right click (the shared "redpop" menu); not owned.
+    void setContextMenu(QMenu *menu) { m_menu = menu; }
+
+Q_SIGNALS:
+    // A mouse button went down in the editor: it becomes the current editor.
+    void pressed(sd::ReportEditor *editor);
+    void choiceSelected(const QString &text);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    Role m_role;
+    bool m_choiceSelection = false;
+    QString m_lastChoice;
+    QPointer<QMenu> m_menu;
+};
+
+} // namespace sd
