@@ -37,6 +37,9 @@
     X(3008, DbUnknownProvider, "数据链接文件的数据提供者未知", "unknown database provider") \
     X(3009, DbTemplateFailed, "模板数据库连接失败", "template database connection failed") \
     X(3010, DbCheckFailed, "服务器连接检测失败", "server reachability check failed")       \
+    X(4400, RecordNotInRoom, "该病例不属于本诊室", "record is not of this room")              \
+    X(4401, NoCaptureTarget, "没有采集目标病例", "no capture target marked in the room")     \
+    X(4402, ExportFailed, "无法调用Excel！", "spreadsheet export failed")                   \
     X(5000, CaptureFailed, "采集图像失败!", "frame grab failed")                        \
     X(5001, CaptureTimeout, "采集图像失败!", "no new frame within the wait")              \
     X(5002, CaptureStopped, "采集图像失败!", "capture source stopped")                    \
