@@ -1,8 +1,10 @@
 #include "app/RunLog.h"
 #include "app/Station.h"
 #include "app/Messages.h"
+#include "app/DbProcedures.h"
 #include "app/Tdm.h"
 #include "app/window/StationStartup.h"
+#include "app/window/TodayListWiring.h"
 #include "app/window/Tmainform.h"
 #include "platform/GioShareMounter.h"
 #include "platform/LocalIpcHub.h"
@@ -62,6 +64,10 @@ int main(int argc, char *argv[])
     });
 
     // The login and record features fill their hooks here as they come.
+    services.shutdown.clearRoomMarks = [&dm](const QString &roomName) -> sd::Status {
+        const sd::Result<int> cleared = sd::DbProcedures::sp_cleareCapAndWriteStatus(dm.mainconnect(), roomName);
+        return cleared ? sd::Status() : sd::Status(cleared.error());
+    };
     sd::StartupSteps steps;
     steps.openDatabase = [&dm] { return dm.create(); };
     sd::StationStartup startup(station, services, steps);
@@ -70,6 +76,7 @@ int main(int argc, char *argv[])
         station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
         return outcome.exitCode;
     }
+    new sd::TodayListWiring(station, *outcome.window);
     const int code = app.exec();
     outcome.window.reset();
     if (hub)
