@@ -20,11 +20,11 @@ Result<int> sp_cleareCapAndWriteStatus(DbConnection &connection, const QString &
     if (Status locked = transaction.lockKey(roomName); !locked)
         return locked.error();
     // Only rows that carry a mark are touched, so other rooms' and unmarked rows keep
-    // their row versions.
+    // their row versions; "> 0" lets both back ends find them by the mark indexes.
     SqlStatement clear(connection, QStringLiteral("sp_cleareCapAndWriteStatus"),
                        QStringLiteral("UPDATE patient SET capReportstatus = 0, WeriteReportStatus = 0 WHERE ")
                            + markRoomCondition(QStringLiteral("RoomName"))
-                           + QStringLiteral(" AND (capReportstatus <> 0 OR WeriteReportStatus <> 0)"));
+                           + QStringLiteral(" AND (capReportstatus > 0 OR WeriteReportStatus > 0)"));
     clear.bindText(QStringLiteral("RoomName"), roomName);
     if (Status ran = clear.exec(); !ran)
         return ran.error();

@@ -49,12 +49,13 @@ Status RoomMarks::setMark(Mark mark, const QString &csid, bool take)
     // One statement: the record takes the mark and every other holder of the room
     // loses it. Only rows that change (the record and current holders) are written.
     // When csid is no record of the room the EXISTS fails for every row and nothing
-    // changes; otherwise csid's own row is always among the affected rows.
+    // changes; otherwise csid's own row is always among the affected rows. The holders
+    // are found by the mark's index ("> 0"), not by scanning the room's records.
     const QString name = column(mark);
     const QString room = DbProcedures::markRoomCondition(QStringLiteral("room"));
     SqlStatement move(m_connection, mark == Mark::Capture ? QStringLiteral("SetCaptureMark") : QStringLiteral("SetWritingMark"),
                       QStringLiteral("UPDATE patient SET %1 = CASE WHEN csid = :csid THEN 1 ELSE 0 END "
-                                     "WHERE %2 AND (%1 <> 0 OR csid = :csid) "
+                                     "WHERE %2 AND (%1 > 0 OR csid = :csid) "
                                      "AND EXISTS (SELECT 1 FROM patient p WHERE p.csid = :csid AND %3)")
                           .arg(name, room, DbProcedures::markRoomCondition(QStringLiteral("room"), QStringLiteral("p"))));
     move.bindText(QStringLiteral("csid"), csid).bindText(QStringLiteral("room"), m_roomName);
