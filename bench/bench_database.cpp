@@ -1,18 +1,25 @@
 // The today-list statement (room and day range) and the look-up by csid on 1,000,000
 // generated patient rows, on SQLite and (with SONODESK_TEST_PG) PostgreSQL, through the
-// station's statement layer and through the sqlite3/psql command-line programs.
+// station's statement layer and through the sqlite3/psql command-line programs. Also the
+// today list as the tab runs it (TodayListRepository: the built-in statement, read-only
+// transaction, one day and the default hundred days) and a room-mark move (RoomMarks).
 #include "app/DbConnection.h"
 #include "app/DbSchema.h"
 #include "app/SqlDialect.h"
 #include "app/SqlStatement.h"
+#include "records/RoomMarks.h"
+#include "records/TodayListRepository.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <tuple>
@@ -45,14 +52,18 @@ QString generateSql(DbProvider provider)
                                          "WHEN 3 THEN '超声四室' ELSE '超声五室' END");
     if (provider == DbProvider::SQLite)
         return QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < :n) "
-                              "INSERT INTO patient (csid, name, sex, age, WorkRoomName, baogaoriqi, lock, capReportstatus, WeriteReportStatus) "
-                              "SELECT 'cs-' || i, '病人' || i, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END, i % 90, %1, "
-                              "datetime('2024-01-01', '+' || (i % 400) || ' days', '+' || (i % 86400) || ' seconds'), 0, 0, 0 FROM s")
+                              "INSERT INTO patient (csid, name, sex, age, WorkRoomName, baogaoriqi, lock, capReportstatus, WeriteReportStatus, "
+                              "LastEditRoom, LastEditDate, PrintedCount, DoubleCheck) "
+                              "SELECT csid, name, sex, age, room, d, 0, 0, 0, room, d, i % 3, (i + 1) % 3 = 0 FROM ("
+                              "SELECT i, 'cs-' || i AS csid, '病人' || i AS name, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END AS sex, i % 90 AS age, %1 AS room, "
+                              "datetime('2024-01-01', '+' || (i % 400) || ' days', '+' || (i % 86400) || ' seconds') AS d FROM s)")
             .arg(rooms);
-    return QStringLiteral("INSERT INTO patient (csid, name, sex, age, WorkRoomName, baogaoriqi, lock, capReportstatus, WeriteReportStatus) "
-                          "SELECT 'cs-' || i, '病人' || i, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END, i % 90, %1, "
-                          "timestamp '2024-01-01' + (i % 400) * interval '1 day' + (i % 86400) * interval '1 second', 0, 0, 0 "
-                          "FROM generate_series(1, :n) AS g(i)")
+    return QStringLiteral("INSERT INTO patient (csid, name, sex, age, WorkRoomName, baogaoriqi, lock, capReportstatus, WeriteReportStatus, "
+                          "LastEditRoom, LastEditDate, PrintedCount, DoubleCheck) "
+                          "SELECT csid, name, sex, age, room, d, 0, 0, 0, room, d, i % 3, CASE WHEN (i + 1) % 3 = 0 THEN 1 ELSE 0 END FROM ("
+                          "SELECT i, 'cs-' || i AS csid, '病人' || i AS name, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END AS sex, (i % 90)::text AS age, %1 AS room, "
+                          "timestamp '2024-01-01' + (i % 400) * interval '1 day' + (i % 86400) * interval '1 second' AS d "
+                          "FROM generate_series(1, :n) AS g(i)) AS t")
         .arg(rooms);
 }
 
@@ -131,6 +142,65 @@ BENCHMARK(BM_TodayList_PostgreSQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CsidLookup_SQLite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CsidLookup_PostgreSQL)->Unit(benchmark::kMicrosecond);
 
+// The today list as the tab runs it: the built-in statement in a read-only
+// transaction over LastEditRoom/LastEditDate, for days whole days ending on `day`.
+TodayListFilter todayFilter(int days)
+{
+    return TodayListFilter{room, day.addDays(1 - days), day, false, false, {}};
+}
+
+void runTodayRepository(benchmark::State &state, Backend &backend)
+{
+    if (!backend.connection) {
+        state.SkipWithError("back end not available (PostgreSQL needs SONODESK_TEST_PG)");
+        return;
+    }
+    TodayListRepository repository(*backend.connection, QString());
+    const TodayListFilter filter = todayFilter(int(state.range(0)));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Result<TodayListRows> result = repository.search(TodayListRepository::builtInStatement(), filter);
+        if (!result) {
+            state.SkipWithError(qPrintable(result.error().logText()));
+            return;
+        }
+        rows = result.value().rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The capture mark moving between two records of the room, as "采" does.
+void runMarkMove(benchmark::State &state, Backend &backend)
+{
+    if (!backend.connection) {
+        state.SkipWithError("back end not available (PostgreSQL needs SONODESK_TEST_PG)");
+        return;
+    }
+    RoomMarks marks(*backend.connection, room, QString());
+    // Records of the room: i % 5 == 2.
+    const QString first = QStringLiteral("cs-2");
+    const QString second = QStringLiteral("cs-7");
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        if (!marks.SetCaptureMark(flip ? first : second, true)) {
+            state.SkipWithError("mark move failed");
+            return;
+        }
+    }
+}
+
+void BM_TodayListTab_SQLite(benchmark::State &state) { runTodayRepository(state, sqliteBackend); }
+void BM_TodayListTab_PostgreSQL(benchmark::State &state) { runTodayRepository(state, pgBackend); }
+void BM_SetCaptureMark_SQLite(benchmark::State &state) { runMarkMove(state, sqliteBackend); }
+void BM_SetCaptureMark_PostgreSQL(benchmark::State &state) { runMarkMove(state, pgBackend); }
+
+BENCHMARK(BM_TodayListTab_SQLite)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodayListTab_PostgreSQL)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCaptureMark_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetCaptureMark_PostgreSQL)->Unit(benchmark::kMicrosecond);
+
 // The same statements with their values written in (constants of this program) run
 // repeats times by the command-line program in one process; microseconds per run.
 double cliMicroseconds(DbProvider provider, const QString &sql, int repeats)
@@ -203,6 +273,55 @@ void compareWithCli(Backend &backend)
     }
 }
 
+// The statement the repository ran, from its inspection copy, with the bound values
+// written back in: the same SQL for the command-line program.
+QString inspectedSql(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QString sql;
+    QList<QPair<QString, QString>> values;
+    for (const QString &line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("-- :"))) {
+            const qsizetype equals = line.indexOf(QLatin1String(" = "));
+            values.append({line.mid(3, equals - 3), line.mid(equals + 3)});
+        } else {
+            sql += line + QLatin1Char('\n');
+        }
+    }
+    // Longest names first so that :dayFrom is not taken for a prefix of another.
+    std::sort(values.begin(), values.end(), [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    for (const auto &[name, value] : values)
+        sql.replace(name, value);
+    return sql.trimmed();
+}
+
+void compareTodayTabWithCli(Backend &backend)
+{
+    if (!backend.connection)
+        return;
+    const DbProvider provider = backend.connection->provider();
+    const QString sqlFolder = folder->filePath(QStringLiteral("sql"));
+    TodayListRepository repository(*backend.connection, sqlFolder);
+    for (const int days : {1, 100}) {
+        const TodayListFilter filter = todayFilter(days);
+        if (!repository.search(TodayListRepository::builtInStatement(), filter))
+            return;
+        const QString sql = inspectedSql(QDir(sqlFolder).filePath(QStringLiteral("Today1sql.sql")));
+        const int repeats = days == 1 ? 200 : 20;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < repeats; ++i)
+            (void)repository.search(TodayListRepository::builtInStatement(), filter);
+        const double ours = double(timer.nsecsElapsed()) / 1000.0 / repeats;
+        const double cli = cliMicroseconds(provider, sql, repeats);
+        std::printf("%-8s today tab %3d day(s) sonodesk %9.1f us   %-7s %9.1f us   ratio %.2f\n",
+                    provider == DbProvider::SQLite ? "sqlite" : "postgres", days, ours,
+                    provider == DbProvider::SQLite ? "sqlite3" : "psql", cli, cli > 0 ? ours / cli : 0.0);
+    }
+}
+
 DbLink adminLink()
 {
     DbLink link;
@@ -264,6 +383,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     compareWithCli(sqliteBackend);
     compareWithCli(pgBackend);
+    compareTodayTabWithCli(sqliteBackend);
+    compareTodayTabWithCli(pgBackend);
     sqliteBackend.connection.reset();
     pgBackend.connection.reset();
     if (!pgBackend.pgDatabase.isEmpty())

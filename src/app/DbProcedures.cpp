@@ -6,16 +6,25 @@
 
 namespace sd::DbProcedures {
 
+QString markRoomCondition(const QString &placeholder, const QString &alias)
+{
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("(%2LastEditRoom = :%1 OR (%2LastEditRoom IS NULL AND %2WorkRoomName = :%1))").arg(placeholder, p);
+}
+
 Result<int> sp_cleareCapAndWriteStatus(DbConnection &connection, const QString &roomName)
 {
-    DbTransaction transaction(connection);
+    DbTransaction transaction(connection, DbTransaction::Mode::Immediate);
     if (!transaction.began())
         return transaction.began().error();
+    if (Status locked = transaction.lockKey(roomName); !locked)
+        return locked.error();
     // Only rows that carry a mark are touched, so other rooms' and unmarked rows keep
-    // their row versions.
+    // their row versions; "> 0" lets both back ends find them by the mark indexes.
     SqlStatement clear(connection, QStringLiteral("sp_cleareCapAndWriteStatus"),
-                       QStringLiteral("UPDATE patient SET capReportstatus = 0, WeriteReportStatus = 0 WHERE WorkRoomName = :RoomName "
-                                      "AND (capReportstatus <> 0 OR WeriteReportStatus <> 0)"));
+                       QStringLiteral("UPDATE patient SET capReportstatus = 0, WeriteReportStatus = 0 WHERE ")
+                           + markRoomCondition(QStringLiteral("RoomName"))
+                           + QStringLiteral(" AND (capReportstatus > 0 OR WeriteReportStatus > 0)"));
     clear.bindText(QStringLiteral("RoomName"), roomName);
     if (Status ran = clear.exec(); !ran)
         return ran.error();

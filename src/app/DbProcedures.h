@@ -12,8 +12,17 @@ class DbConnection;
 // each one transaction, named after the procedure.
 namespace DbProcedures {
 
+// The records whose capture and writing marks belong to the room bound at
+// :<placeholder>: the room that created or last saved the record (LastEditRoom); a
+// record never stamped (LastEditRoom NULL) belongs to its WorkRoomName. Every statement
+// that reads, moves or clears room marks selects with this one condition, so that a
+// room's marks are the same set of rows for all of them.
+// With alias, the columns are qualified by it ("p" gives p.LastEditRoom).
+QString markRoomCondition(const QString &placeholder, const QString &alias = {});
+
 // Clears the capture and writing marks (capReportstatus, WeriteReportStatus) of every
-// record of room; returns how many records had a mark.
+// record of room (markRoomCondition); returns how many records had a mark. Serialised
+// with the room's mark moves (RoomMarks) by the same per-room lock.
 Result<int> sp_cleareCapAndWriteStatus(DbConnection &connection, const QString &roomName);
 
 } // namespace DbProcedures

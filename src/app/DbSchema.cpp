@@ -165,6 +165,9 @@ const Index indexes[] = {
     {"ix_patient_room_date", "patient", "WorkRoomName, baogaoriqi"},
     {"ix_patient_date", "patient", "baogaoriqi"},
     {"ix_patient_lastedit", "patient", "LastEditRoom, LastEditDate"},
+    // The room marks: a mark move finds the few holders by these, not by the room's rows.
+    {"ix_patient_capmark", "patient", "capReportstatus"},
+    {"ix_patient_writemark", "patient", "WeriteReportStatus"},
     {"ix_exfielditemlst_name", "ExFieldItemLst", "ExFieldName"},
     {"ix_serverimagepath_name", "ServerImagePath", "ServerName"},
     {"ix_jcresult_csid", "JcResult", "csid"},

@@ -42,6 +42,9 @@
     X(4002, RecordNotOpen, "没有打开的病例", "no examination record open")               \
     X(4003, RecordNumberTaken, "超声号已存在", "examination number used by another record") \
     X(4004, RecordFolderFailed, "创建病人文件夹失败，请检查存储路径设置，后重新建新病例!", "examination folder failed") \
+    X(4400, RecordNotInRoom, "该病例不属于本诊室", "record is not of this room")              \
+    X(4401, NoCaptureTarget, "没有采集目标病例", "no capture target marked in the room")     \
+    X(4402, ExportFailed, "无法调用Excel！", "spreadsheet export failed")                   \
     X(5000, CaptureFailed, "采集图像失败!", "frame grab failed")                        \
     X(5001, CaptureTimeout, "采集图像失败!", "no new frame within the wait")              \
     X(5002, CaptureStopped, "采集图像失败!", "capture source stopped")                    \

@@ -1,12 +1,14 @@
 #include "app/RunLog.h"
 #include "app/Station.h"
 #include "app/Messages.h"
+#include "app/DbProcedures.h"
 #include "app/Tdm.h"
 #include "app/UserRepository.h"
 #include "app/window/StationLogin.h"
 #include "app/window/RecordWiring.h"
 #include "app/window/StationStartup.h"
 #include "app/window/RightPanel.h"
+#include "app/window/TodayListWiring.h"
 #include "app/window/Tmainform.h"
 #include "app/window/UserCommands.h"
 #include "platform/GioShareMounter.h"
@@ -77,6 +79,10 @@ int main(int argc, char *argv[])
     services.shutdown.markLoggedOut = [&] { return users.SetLoggedIn(station.user().number, false); };
 
     // The login and record features fill their hooks here as they come.
+    services.shutdown.clearRoomMarks = [&dm](const QString &roomName) -> sd::Status {
+        const sd::Result<int> cleared = sd::DbProcedures::sp_cleareCapAndWriteStatus(dm.mainconnect(), roomName);
+        return cleared ? sd::Status() : sd::Status(cleared.error());
+    };
     sd::StartupSteps steps;
     steps.openDatabase = [&dm] { return dm.create(); };
     steps.createLoginWindow = [&login] { login.createLoginWindow(); };
@@ -89,6 +95,7 @@ int main(int argc, char *argv[])
         station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
         return outcome.exitCode;
     }
+    new sd::TodayListWiring(station, *outcome.window);
     // The general template tree on "模板术语" / "通用"; the template window.
     auto *templates = new sd::TemplateFeature(
         &station.settings(), outcome.window->rightPanel()->page(sd::RightPanel::TemplateTerms),

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace sd {
+
+class DbConnection;
+
+// What the today list shows: the room (or every room), the LastEditDate days from..to
+// (whole days), records not yet printed only, and part of the name.
+struct TodayListFilter
+{
+    QString roomName;
+    QDate from;
+    QDate to;
+    bool allRooms = false;      // 全部诊室
+    bool unprintedOnly = false; // 未打印: DoubleCheck = 1
+    QString name;               // 姓名, matched anywhere in `name`
+};
+
+// The quick-search types in the order of the picker.
+enum class QuickSearchKind { Outpatient, Inpatient, PhysicalExam, PatientId };
+
+// A list result: the statement's column names as the back end gives them and every
+// row (fully read; the statement is finished when this exists).
+struct TodayListRows
+{
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+// The statements of the today list. The list's base statement is site configuration
+// (dictionary entry "sql_TodayList") or the built-in one; only a single SELECT is
+// accepted, and it runs in a read-only transaction that is rolled back (PostgreSQL
+// SET TRANSACTION READ ONLY; SQLite PRAGMA query_only in a transaction), so a
+// statement that tries to write fails and changes nothing. The filters are bound
+// values appended to it. Each run writes its inspection copy to sqlFolder first.
+// Use on the connection's thread.
+class TodayListRepository
+{
+public:
+    TodayListRepository(DbConnection &connection, QString sqlFolder);
+
+    // The built-in base statement (used when "sql_TodayList" is empty). It also returns
+    // the two room marks, which the grid draws.
+    static QString builtInStatement();
+    // base checked and made ready for the appended conditions: trimmed, one trailing
+    // ";" dropped. DbStatementRefused unless it is exactly one SELECT (or WITH ...
+    // SELECT) statement: a second statement, a writing statement behind WITH, and
+    // SELECT ... INTO are refused.
+    static Result<QString> checkSiteStatement(const QString &base);
+
+    static QString quickSearchColumn(QuickSearchKind kind);
+
+    // The list (inspection file "Today1sql.sql"), newest record first.
+    Result<TodayListRows> search(const QString &base, const TodayListFilter &filter);
+    // The records whose out-patient, in-patient, physical-examination number or
+    // patient id equals text (inspection file "Today1sql_quick.sql"), newest first.
+    Result<TodayListRows> quickSearch(const QString &base, QuickSearchKind kind, const QString &text);
+
+private:
+    DbConnection &m_connection;
+    QString m_sqlFolder;
+};
+
+} // namespace sd
