@@ -48,6 +48,9 @@
     X(5008, CaptureDeviceMissing, "没有找到视频设备", "capture device missing")          \
     X(5009, JpegEncodeFailed, "图像压缩失败", "JPEG encoding failed")                     \
     X(5010, JpegDecodeFailed, "图像解码失败", "JPEG decoding failed")                     \
+    X(5011, VideoControlFailed, "视频参数设置失败", "video control failed")                \
+    X(5012, CaptureTargetMissing, "没有采集目标病例,请先设置采集状态!", "no capture target marked") \
+    X(5013, CaptureCardUnavailable, "视频采集卡在本工作站不可用", "card type not available") \
     X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \
     X(8001, IpcPeerRefused, "拒绝了未授权的连接", "IPC peer refused")                      \
     X(8002, ProcessFailed, "程序启动失败", "process start failed")
