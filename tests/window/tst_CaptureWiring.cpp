@@ -11,7 +11,12 @@
 #include "capture/CaptureController.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "capture/ThumbnailStrip.h"
+#include "capture/VideoPreviewWidget.h"
 #include "support/FakePlatform.h"
+
+#ifdef SONODESK_HAVE_GST
+#include "capture/cards/GstCaptureSource.h"
+#endif
 #include "support/FakeSoundPlayer.h"
 
 #include <QAction>
@@ -190,6 +195,36 @@ private Q_SLOTS:
         QCOMPARE(capture->buffer()->count(), 0);
         QCOMPARE(window->statusPanes()->imageCount->text(), QStringLiteral("共 0幅"));
         QVERIFY(capture->printSlotFile(1).isEmpty());
+    }
+
+    void demoStationSourceFilesFramesOfTheTestPattern()
+    {
+#ifdef SONODESK_HAVE_GST
+        // The demonstration station's source: GStreamer's test pattern through the real
+        // pipeline, preview and capture path.
+        CaptureFixture fixture(QStringLiteral("<VideoCard type=\"3\"/><ImageCut top=\"0\" left=\"0\" width=\"320\" height=\"240\"/>"
+                                              "<VideoGrabber S_GstSource=\"videotestsrc is-live=true pattern=smpte horizontal-speed=2 ! "
+                                              "video/x-raw,width=320,height=240,framerate=25/1\"/>"));
+        fixture.synthetic = false;
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        QVERIFY(qobject_cast<GstCaptureSource *>(capture->backend()));
+        capture->startPreview();
+        if (!capture->backend()->isRunning())
+            QSKIP("GStreamer's videotestsrc is not usable here");
+        QTRY_VERIFY_WITH_TIMEOUT(capture->preview()->framesShown() > 2, 5000);
+        capture->onRecordChanged();
+        capture->TB_CapImageClick();
+        QTRY_COMPARE_WITH_TIMEOUT(capture->buffer()->count(), 1, 5000);
+        QCOMPARE(QImage(capture->buffer()->at(0).fileName).size(), QSize(320, 240));
+        QVERIFY(m_asked.isEmpty());
+        window.reset(); // stops the pipeline
+        QVERIFY(fixture.logHasTitle(QStringLiteral("采集卡")));
+#else
+        QSKIP("built without GStreamer");
+#endif
     }
 
     void freezeTogglesTheCaption()

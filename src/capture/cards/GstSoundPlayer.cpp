@@ -111,6 +111,10 @@ void GstSoundPlayer::pollBus()
     GstBus *bus = gst_element_get_bus(m_pipeline);
     while (GstMessage *message = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
         const bool error = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
+        // Only a failing sink means the station has no audio output; a file that does
+        // not decode just stays silent.
+        const bool sinkFailed = error && GST_MESSAGE_SRC(message)
+                                && GST_OBJECT_FLAG_IS_SET(GST_MESSAGE_SRC(message), GST_ELEMENT_FLAG_SINK);
         QString why;
         if (error) {
             GError *raw = nullptr;
@@ -123,8 +127,8 @@ void GstSoundPlayer::pollBus()
         if (error) {
             gst_object_unref(bus);
             stop();
-            // An audio sink that fails while opening means no usable output.
-            degrade(why);
+            if (sinkFailed)
+                degrade(why);
             return;
         }
         if (m_loop)
