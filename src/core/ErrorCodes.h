@@ -50,7 +50,12 @@
     X(5010, JpegDecodeFailed, "图像解码失败", "JPEG decoding failed")                     \
     X(5011, VideoControlFailed, "视频参数设置失败", "video control failed")                \
     X(5012, CaptureTargetMissing, "没有采集目标病例,请先设置采集状态!", "no capture target marked") \
-    X(5013, CaptureCardUnavailable, "视频采集卡在本工作站不可用", "card type not available") \
+    X(7000, ReportTemplateUnreadable, "报表模板文件无法读取", "report template unreadable") \
+    X(7001, ReportTemplateMalformed, "报表模板格式错误", "report template malformed")     \
+    X(7002, ReportTemplateNotReport, "不是报表模板文件", "file is not a report template")  \
+    X(7003, ReportEmpty, "报表没有页面", "report has no pages")                            \
+    X(7004, ReportExportFailed, "报表导出失败", "report export failed")                    \
+    X(7005, ReportPrintFailed, "报表打印失败", "report printing failed")                   \
     X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \
     X(8001, IpcPeerRefused, "拒绝了未授权的连接", "IPC peer refused")                      \
     X(8002, ProcessFailed, "程序启动失败", "process start failed")

@@ -1,0 +1,106 @@
+#include "output/ReportTemplate.h"
+
+#include <QImageReader>
+
+namespace sd {
+
+ReportObject *ReportTemplate::findObject(const QString &name)
+{
+    for (ReportPageTemplate &page : m_pages) {
+        for (ReportBand &band : page.bands) {
+            for (ReportObject &object : band.objects) {
+                if (object.name == name)
+                    return &object;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const ReportObject *ReportTemplate::findObject(const QString &name) const
+{
+    return const_cast<ReportTemplate *>(this)->findObject(name);
+}
+
+ReportBand *ReportTemplate::findBand(const QString &name)
+{
+    for (ReportPageTemplate &page : m_pages) {
+        for (ReportBand &band : page.bands) {
+            if (band.name == name)
+                return &band;
+        }
+    }
+    return nullptr;
+}
+
+bool ReportTemplate::setText(const QString &name, const QString &text)
+{
+    ReportObject *object = findObject(name);
+    if (!object)
+        return false;
+    object->text = text;
+    object->literalText = true;
+    return true;
+}
+
+bool ReportTemplate::setPicture(const QString &name, const QImage &image)
+{
+    ReportObject *object = findObject(name);
+    if (!object || object->kind != ReportObjectKind::Picture)
+        return false;
+    object->image = image;
+    return true;
+}
+
+bool ReportTemplate::setPictureFile(const QString &name, const QString &filePath)
+{
+    ReportObject *object = findObject(name);
+    if (!object || object->kind != ReportObjectKind::Picture)
+        return false;
+    QImageReader reader(filePath);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    object->image = image;
+    return true;
+}
+
+bool ReportTemplate::setFontSize(const QString &name, double pointSize)
+{
+    ReportObject *object = findObject(name);
+    if (!object || pointSize <= 0.0)
+        return false;
+    object->font.pointSize = pointSize;
+    return true;
+}
+
+bool ReportTemplate::setFontName(const QString &name, const QString &family)
+{
+    ReportObject *object = findObject(name);
+    if (!object || family.isEmpty())
+        return false;
+    object->font.family = family;
+    return true;
+}
+
+bool ReportTemplate::setBandTag(const QString &name, int tag)
+{
+    ReportBand *band = findBand(name);
+    if (!band)
+        return false;
+    band->tag = tag;
+    return true;
+}
+
+void ReportTemplate::forEachObject(const std::function<void(ReportObject &)> &visit)
+{
+    for (ReportPageTemplate &page : m_pages) {
+        for (ReportBand &band : page.bands) {
+            for (ReportObject &object : band.objects)
+                visit(object);
+        }
+    }
+}
+
+} // namespace sd
