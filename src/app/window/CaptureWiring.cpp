@@ -487,6 +487,11 @@ void CaptureWiring::TB_CapImageClick()
 
 void CaptureWiring::captureToSplitTarget()
 {
+    if (m_controller->isBusy()) {
+        // The running capture keeps its own target.
+        m_station.log().add(QStringLiteral("[多态采集]"), QStringLiteral("ignored: a capture is still running"));
+        return;
+    }
     Result<CaptureTarget> target =
         m_hooks.readCaptureTarget ? m_hooks.readCaptureTarget()
                                   : Result<CaptureTarget>(makeError(ErrorCode::CaptureTargetMissing, QStringLiteral("room marks not available")));
