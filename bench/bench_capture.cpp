@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -196,6 +197,13 @@ QString residentMb()
     return QStringLiteral("resident %1 (peak %2)").arg(rss, peak);
 }
 
+void runEventLoop(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 #ifdef SONODESK_HAVE_GST
 // The same test source and conversion without the station (fakesink): what making the
 // frames costs, so that the preview's own share can be told from the test pattern's.
@@ -237,19 +245,16 @@ void previewFullHd(int seconds)
         std::printf("preview: GStreamer source did not start\n");
         return;
     }
-    // Settle, then measure.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Settle, then measure. The GUI thread waits in an event loop as the station's
+    // does (a processEvents() polling loop would spin and be counted as preview CPU).
+    runEventLoop(1000);
     const quint64 publishedBefore = source.framesPublished();
     const quint64 droppedBefore = source.framesDropped();
     const quint64 shownBefore = preview.framesShown();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < qint64(seconds) * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    runEventLoop(seconds * 1000);
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - cpuBefore;
     const quint64 published = source.framesPublished() - publishedBefore;
