@@ -91,7 +91,7 @@ const Table tables[] = {
     // Report authoring (the template tables also live here for a standalone station).
     {"脏器列表1", "zid:I,脏器:S255,费用:C,iCode:S50,DefaultMod:S255,DisPlayIndex:N,ClassName:S50"},
     {"组合", "id:I,组合:S255,部位:S2000,费用:C"},
-    {"常见病变", "zid:I,疾病名称:S255"},
+    {"常见病变", "zid:I,fid:N,疾病名称:S255,超声表现:M,超声诊断:M,脏器:S255"},
     {"测量", "id:I,clClass:S100,clItem:S255,clUnit:S50,DisPlayIndex:N"},
     {"JcResult",
      "Rid:I,csid:A255,jcMethod:S100,jcBuWei:S255,JCDaLei:S100,jcTuJing:S100,ImgQuality:S50,JCSuoJian:M,"
@@ -171,6 +171,8 @@ const Index indexes[] = {
     {"ix_today_queue_room_date", "当日队列表", "WorkRoomName, 检查时间"},
     {"ix_receivedimg_room_date", "ReceivedImg", "WorkRoomName, ExamDateTime"},
     {"ix_csdoctor_number", "csdoctor", "工号"},
+    {"ix_changjianbingbian_fid", "常见病变", "fid"},
+    {"ix_zangqiliebiao1_part", "脏器列表1", "脏器"},
 };
 
 QString columnType(const QString &code, DbProvider provider)

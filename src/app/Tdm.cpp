@@ -130,12 +130,7 @@ Status Tdm::create(bool startWatchdog)
     m_connectionGood = true;
     // 2. Template database, phrases and symbols.
     openTemplate(true);
-    if (m_template.isOpen()) {
-        for (const QString &name : {QStringLiteral("qry_CiTiao"), QStringLiteral("qry_Tsfh")}) {
-            if (Status opened = openQuery(name); !opened)
-                m_station.log().error(QStringLiteral("模板数据库"), opened.error().logText());
-        }
-    }
+    openTemplateQueries();
     // 3. Server storage paths.
     if (Status loaded = LoadServerPaths(QStringLiteral("CSServer1"), QStringLiteral("RecordServer1"), m_savePath); !loaded)
         m_station.log().error(QStringLiteral("获取图像路径"), loaded.error().logText());
@@ -274,6 +269,29 @@ void Tdm::readDictionary()
     m_dictionary.warnEmptyPartOnPrint = LookupDictionary(QStringLiteral("打印时部位为空时警告提示")) == QLatin1String("是");
     m_dictionary.partColumnWidth = readWidth(QStringLiteral("检查部位宽度"));
     m_dictionary.worklistPartColumnWidth = readWidth(QStringLiteral("工作列表检查部位宽度"));
+}
+
+void Tdm::openTemplateQueries()
+{
+    if (!m_template.isOpen())
+        return;
+    for (const QString &name : {QStringLiteral("qry_CiTiao"), QStringLiteral("qry_Tsfh")}) {
+        if (Status opened = openQuery(name); !opened)
+            m_station.log().error(QStringLiteral("模板数据库"), opened.error().logText());
+    }
+}
+
+bool Tdm::reopenTemplate()
+{
+    // The phrase and symbol queries run on the template connection: drop them before it
+    // closes, read them again from the new one.
+    for (const QString &name : {QStringLiteral("qry_CiTiao"), QStringLiteral("qry_Tsfh")}) {
+        if (QSqlQueryModel *queryModel = model(name))
+            queryModel->clear();
+    }
+    openTemplate(true);
+    openTemplateQueries();
+    return m_template.isOpen();
 }
 
 Status Tdm::CheckConnection()

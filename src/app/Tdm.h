@@ -76,6 +76,10 @@ public:
     // reconnects both connections and asks for the template tree to be reloaded.
     // A failed reconnect shows "数据连接失败!" and returns the error; the caller goes on.
     Status CheckConnection();
+    // The template tree's reload button "R": closes the template connection and opens
+    // it again from "model.udl" when that file exists (a failure shows the template
+    // path message). True when the connection is open afterwards.
+    bool reopenTemplate();
 
     // Inserts one examination row; returns its id. A clashing number is DbDuplicateKey.
     Result<qlonglong> InsertPatient(const QString &csid, const QString &name, const QString &sex, const QString &age,
@@ -98,6 +102,7 @@ Q_SIGNALS:
 private:
     Status openMain();
     void openTemplate(bool showFailure);
+    void openTemplateQueries();
     void readDictionary();
     int readWidth(const QString &entry);
 

@@ -4,10 +4,33 @@
 #include "app/DbLink.h"
 #include "app/DbSchema.h"
 #include "app/Station.h"
+#include "report/TemplateDemoData.h"
 
 #include <QFileInfo>
 
 namespace {
+
+// Adds the demonstration templates to the template database of linkFile.
+int addDemoTemplates(const QString &linkFile, QTextStream &out, QTextStream &err)
+{
+    const sd::Result<sd::DbLink> link = sd::DbLinkFile::read(linkFile);
+    if (!link) {
+        err << "sonodesk-admin: " << link.error().logText() << '\n';
+        return 1;
+    }
+    sd::DbConnection connection;
+    if (const sd::Status opened = connection.open(link.value()); !opened) {
+        err << "sonodesk-admin: " << opened.error().logText() << '\n';
+        return 1;
+    }
+    const sd::Result<int> added = sd::TemplateDemoData::install(connection);
+    if (!added) {
+        err << "sonodesk-admin: " << added.error().logText() << '\n';
+        return 1;
+    }
+    out << "demo templates added: " << added.value() << '\n';
+    return 0;
+}
 
 // Creates (or completes) the schema of one database; prints what was made.
 int initDatabase(const QString &linkFile, bool demo, const QString &demoFolder, QTextStream &out, QTextStream &err)
@@ -63,7 +86,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     if (!linkFile.isEmpty()) {
         const QString path = QFileInfo(linkFile).absoluteFilePath();
-        return initDatabase(path, demo, QFileInfo(path).absolutePath(), out, err);
+        const int code = initDatabase(path, demo, QFileInfo(path).absolutePath(), out, err);
+        return code == 0 && demo ? addDemoTemplates(path, out, err) : code;
     }
     sd::Station context;
     const QString folder = sd::Station::resolveFolder(station);
@@ -84,11 +108,13 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         if (templateTarget && mainTarget && templateTarget.value().describe() != mainTarget.value().describe())
             code = initDatabase(templateLink, false, folder, out, err);
     }
+    if (code == 0 && demo)
+        code = addDemoTemplates(QFileInfo::exists(templateLink) ? templateLink : mainLink, out, err);
     return code;
 }
 
 const bool registered = registerAdminCommand(
     {QStringLiteral("init-db"), QStringLiteral("(--station DIR | --link FILE) [--demo]"),
-     QStringLiteral("creates or completes the database schema (idempotent); --demo adds the demo dictionary rows"), run});
+     QStringLiteral("creates or completes the database schema (idempotent); --demo adds the demo dictionary rows and templates"), run});
 
 } // namespace

@@ -3,12 +3,16 @@
 #include "app/Messages.h"
 #include "app/Tdm.h"
 #include "app/window/StationStartup.h"
+#include "app/window/RightPanel.h"
 #include "app/window/Tmainform.h"
 #include "platform/GioShareMounter.h"
 #include "platform/LocalIpcHub.h"
 #include "platform/ProcessHelperSupervisor.h"
 #include "platform/QtDesktopOpener.h"
 #include "platform/RuntimeFolder.h"
+#include "report/SqlTemplateRepository.h"
+#include "report/TemplateFeature.h"
+#include "report/TemplateTreePanel.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,6 +65,9 @@ int main(int argc, char *argv[])
         QCoreApplication::exit(1);
     });
 
+    // The general templates read through the data module's template connection.
+    sd::SqlTemplateRepository templateRepository(dm.modconnect());
+
     // The login and record features fill their hooks here as they come.
     sd::StartupSteps steps;
     steps.openDatabase = [&dm] { return dm.create(); };
@@ -70,6 +77,16 @@ int main(int argc, char *argv[])
         station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
         return outcome.exitCode;
     }
+    // The general template tree on "模板术语" / "通用"; the template window.
+    auto *templates = new sd::TemplateFeature(
+        &station.settings(), outcome.window->rightPanel()->page(sd::RightPanel::TemplateTerms),
+        station.settings().ReadInteger(QStringLiteral("/config/报告编辑器"), QStringLiteral("RichWidth"), 620).valueOr(620),
+        outcome.window.get());
+    templates->panel()->setReconnect([&dm] { dm.reopenTemplate(); });
+    QObject::connect(&dm, &sd::Tdm::templateTreeReloadRequested, templates->panel(),
+                     &sd::TemplateTreePanel::LoadTemplateRoots);
+    templates->setRepository(&templateRepository);
+
     const int code = app.exec();
     outcome.window.reset();
     if (hub)
