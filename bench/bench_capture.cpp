@@ -13,13 +13,17 @@
 #include "capture/VideoPreviewWidget.h"
 #ifdef SONODESK_HAVE_GST
 #include "capture/cards/GstCaptureSource.h"
+
+#include <gst/gst.h>
 #endif
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -193,7 +197,41 @@ QString residentMb()
     return QStringLiteral("resident %1 (peak %2)").arg(rss, peak);
 }
 
+void runEventLoop(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 #ifdef SONODESK_HAVE_GST
+// The same test source and conversion without the station (fakesink): what making the
+// frames costs, so that the preview's own share can be told from the test pattern's.
+double sourceOnlyCpuPercent(const QString &source, int seconds)
+{
+    if (!GstCaptureSource::ensureGstreamer().ok())
+        return -1;
+    const QByteArray description =
+        (source + QStringLiteral(" ! videoconvert ! video/x-raw,format=BGRx ! fakesink sync=false")).toUtf8();
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.constData(), &error);
+    if (error || !pipeline) {
+        if (error)
+            g_error_free(error);
+        return -1;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    QThread::msleep(1000);
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    QThread::msleep(quint64(seconds) * 1000);
+    const double percent = 100.0 * (cpuSeconds() - cpuBefore) / (clock.elapsed() / 1000.0);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return percent;
+}
+
 void previewFullHd(int seconds)
 {
     GstSourceSettings settings;
@@ -207,19 +245,16 @@ void previewFullHd(int seconds)
         std::printf("preview: GStreamer source did not start\n");
         return;
     }
-    // Settle, then measure.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Settle, then measure. The GUI thread waits in an event loop as the station's
+    // does (a processEvents() polling loop would spin and be counted as preview CPU).
+    runEventLoop(1000);
     const quint64 publishedBefore = source.framesPublished();
     const quint64 droppedBefore = source.framesDropped();
     const quint64 shownBefore = preview.framesShown();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < qint64(seconds) * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    runEventLoop(seconds * 1000);
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - cpuBefore;
     const quint64 published = source.framesPublished() - publishedBefore;
@@ -232,6 +267,11 @@ void previewFullHd(int seconds)
                 qMax(0.0, expected - double(published)), (qMax(0.0, expected - double(shown))) * 60.0 / wall,
                 100.0 * cpu / wall, qPrintable(residentMb()));
     source.stop();
+    const double baseline = sourceOnlyCpuPercent(settings.sourceDescription, qMin(seconds, 20));
+    if (baseline >= 0)
+        std::printf("the test source alone (videotestsrc + conversion to fakesink): CPU %.1f %% of a core; "
+                    "the preview's own share is the difference\n",
+                    baseline);
 }
 #endif
 

@@ -56,6 +56,8 @@
     X(5008, CaptureDeviceMissing, "没有找到视频设备", "capture device missing")          \
     X(5009, JpegEncodeFailed, "图像压缩失败", "JPEG encoding failed")                     \
     X(5010, JpegDecodeFailed, "图像解码失败", "JPEG decoding failed")                     \
+    X(5011, VideoControlFailed, "视频参数设置失败", "video control failed")                \
+    X(5012, CaptureTargetMissing, "没有采集目标病例,请先设置采集状态!", "no capture target marked") \
     X(6000, RtfNotRtf, "报告格式错误", "not RTF text")                                    \
     X(6001, RtfTooLarge, "报告内容过大", "RTF text too large")                             \
     X(7000, ReportTemplateUnreadable, "报表模板文件无法读取", "report template unreadable") \

@@ -8,6 +8,7 @@
 #include "app/window/RightPanel.h"
 #include "app/window/StationStartup.h"
 #include "app/window/Tmainform.h"
+#include "capture/SyntheticCaptureSource.h"
 #include "platform/IpcMessage.h"
 #include "support/FakePlatform.h"
 
@@ -60,6 +61,10 @@ struct StationFixture
         result.supervisor = &supervisor;
         result.desktop = &desktop;
         result.shareMounter = &mounter;
+        // The window's own behaviour, without a video device or the card-type notice.
+        result.capture.createBackend = [] {
+            return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(320, 240), 40));
+        };
         return result;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StationSteps.h"
+#include "app/window/CaptureHooks.h"
 
 namespace sd {
 
@@ -19,6 +20,7 @@ struct MainformServices
     DesktopOpener *desktop = nullptr;
     ShareMounter *shareMounter = nullptr;
     ShutdownSteps shutdown;
+    CaptureHooks capture;
 };
 
 } // namespace sd

@@ -8,6 +8,7 @@
 #include "app/ToolbarRules.h"
 #include "app/VideoWindowRule.h"
 #include "app/window/CapturePage.h"
+#include "app/window/CaptureWiring.h"
 #include "app/window/LogViewer.h"
 #include "app/window/MainMenus.h"
 #include "app/window/MainStatusBar.h"
@@ -57,7 +58,11 @@ Tmainform::Tmainform(Station &station, MainformServices services, QWidget *paren
     connectCommands();
 }
 
-Tmainform::~Tmainform() = default;
+Tmainform::~Tmainform()
+{
+    // The capture source shuts down before the window's widgets go.
+    m_capture.reset();
+}
 
 void Tmainform::buildRegions()
 {
@@ -221,9 +226,11 @@ QSize Tmainform::videoWindowSize() const
 void Tmainform::setUpVideoArea()
 {
     m_capturePage->setVideoSize(videoWindowSize());
-    // Demonstration mode shows a still picture instead of live video; the live capture
-    // source is started by the capture feature.
+    // Demonstration mode shows a still picture instead of live video; the capture source
+    // of the card type is created here and its preview started when the window shows.
     m_capturePage->setDemonstration(m_settings.demo);
+    m_capture = std::make_unique<CaptureWiring>(*this, m_station, m_services.capture);
+    m_capture->setUp();
 }
 
 void Tmainform::publishMessageHub()
@@ -300,6 +307,10 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     m_statusPanes->fillReportFormats(m_station.filePath(QStringLiteral("reportformat")), m_settings.defaultReportFormat);
     m_tools->videoRecording->setEnabled(false);
     m_tools->capture->setEnabled(false);
+    if (m_capture) {
+        m_capture->startPreview();
+        m_capture->onRecordChanged();
+    }
     m_timers->Timer_Resize->start();
     const int total = std::max(m_splitter->width(), m_settings.mainSplitter + 1);
     m_splitter->setSizes({m_settings.mainSplitter, total - m_settings.mainSplitter});

@@ -18,6 +18,7 @@ class QTabWidget;
 namespace sd {
 
 class CapturePage;
+class CaptureWiring;
 class MainMenus;
 class MainStatusBar;
 class MainTimers;
@@ -49,6 +50,8 @@ public:
 
     const StartupSettings &startupSettings() const { return m_settings; }
     const Company_Info &identity() const { return m_identity; }
+    // The identity copy that offers the capture-card menu items.
+    const Company_Info &cardIdentity() const { return m_cardIdentity; }
     int layoutTag() const { return m_layoutTag; }
     QSize videoWindowSize() const;
 
@@ -58,6 +61,8 @@ public:
     void markRecordCreated() { m_recordCreatedSinceStart = true; }
 
     CapturePage *capturePage() const { return m_capturePage; }
+    // The capture feature (created at step 19); null before create().
+    CaptureWiring *capture() const { return m_capture.get(); }
     RightPanel *rightPanel() const { return m_rightPanel; }
     MainStatusBar *statusPanes() const { return m_statusPanes; }
     MainMenus *menus() const { return m_menus; }
@@ -120,6 +125,7 @@ private:
     RightPanel *m_rightPanel = nullptr;
     MainStatusBar *m_statusPanes = nullptr;
     MainTimers *m_timers = nullptr;
+    std::unique_ptr<CaptureWiring> m_capture;
 };
 
 } // namespace sd

@@ -1,5 +1,7 @@
 #include "capture/cards/GstCaptureSource.h"
 
+#include "capture/V4l2Device.h"
+
 #include <QImage>
 
 #include <gst/app/gstappsink.h>
@@ -78,6 +80,22 @@ Status GstCaptureSource::startSource()
     if (!description.ok())
         return description.error();
     m_description = description.value();
+    m_devicePath.clear();
+    if (m_settings.sourceDescription.isEmpty()) {
+        // v4l2src keeps the device's input and standard: they are chosen on the node
+        // before the pipeline opens it.
+        const VideoDeviceChoice choice = VideoDeviceChoice::resolve(devices, m_settings.deviceIndex, m_settings.deviceName,
+                                                                    m_settings.sizeIndex, m_settings.inputIndex,
+                                                                    m_settings.standardIndex);
+        if (choice.device >= 0) {
+            m_devicePath = devices.at(choice.device).path;
+            for (const Status &selected : {V4l2Device::selectInput(m_devicePath, choice.input),
+                                           V4l2Device::selectStandard(m_devicePath, choice.standard)}) {
+                if (!selected.ok())
+                    m_corrections.append(selected.error().detail);
+            }
+        }
+    }
 
     GError *rawError = nullptr;
     ElementPtr pipeline(gst_parse_launch(m_description.toUtf8().constData(), &rawError));

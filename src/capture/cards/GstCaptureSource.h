@@ -34,6 +34,14 @@ public:
     // caller) when it is not usable.
     static Result<bool> ensureGstreamer();
 
+    // The settings the next start uses (a running source keeps its pipeline until it is
+    // stopped and initialised again).
+    const GstSourceSettings &settings() const { return m_settings; }
+    void setSettings(const GstSourceSettings &settings) { m_settings = settings; }
+    // The device node of the running pipeline ("/dev/video0"); empty for a source
+    // description.
+    QString devicePath() const { return m_devicePath; }
+
     // The description of the running pipeline and the corrections made to the stored
     // choices while building it.
     QString pipelineDescription() const { return m_description; }
@@ -54,6 +62,7 @@ private:
     VideoDeviceEnumerator *m_devices;
     std::unique_ptr<Pipeline> m_pipeline;
     QString m_description;
+    QString m_devicePath;
     QStringList m_corrections;
 };
 

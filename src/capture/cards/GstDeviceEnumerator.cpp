@@ -1,5 +1,6 @@
 #include "capture/cards/GstDeviceEnumerator.h"
 
+#include "capture/V4l2Device.h"
 #include "capture/cards/GstCaptureSource.h"
 
 #include <gst/gst.h>
@@ -46,11 +47,29 @@ QList<VideoDeviceInfo> GstDeviceEnumerator::devices()
             }
             gst_caps_unref(caps);
         }
+        if (info.path.startsWith(QLatin1String("/dev/video"))) {
+            info.inputs = V4l2Device::inputs(info.path);
+            info.standards = V4l2Device::standards(info.path);
+        }
         result.append(info);
     }
     g_list_free_full(list, gst_object_unref);
     gst_device_monitor_stop(monitor);
     gst_object_unref(monitor);
+    return result;
+}
+
+QStringList GstDeviceEnumerator::compressors()
+{
+    QStringList result;
+    if (!GstCaptureSource::ensureGstreamer().ok())
+        return result;
+    for (const char *element : {"x264enc", "vp8enc", "theoraenc", "jpegenc"}) {
+        if (GstElementFactory *factory = gst_element_factory_find(element)) {
+            result.append(QString::fromLatin1(element));
+            gst_object_unref(factory);
+        }
+    }
     return result;
 }
 

@@ -5,11 +5,13 @@
 namespace sd {
 
 // The video capture devices GStreamer's device monitor finds ("Video/Source"), in the
-// order it reports them. GUI thread.
+// order it reports them, with inputs and analog standards asked of V4L2. GUI thread.
 class GstDeviceEnumerator final : public VideoDeviceEnumerator
 {
 public:
     QList<VideoDeviceInfo> devices() override;
+    // The encoders of this GStreamer installation among x264, VP8, Theora and JPEG.
+    QStringList compressors() override;
 };
 
 } // namespace sd

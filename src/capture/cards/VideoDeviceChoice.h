@@ -24,6 +24,9 @@ class VideoDeviceEnumerator
 public:
     virtual ~VideoDeviceEnumerator() = default;
     virtual QList<VideoDeviceInfo> devices() = 0;
+    // The video compressors the recorder can use ("/config/video" "ds_videocompressIndex"
+    // indexes this list), in a fixed order.
+    virtual QStringList compressors() { return {}; }
 };
 
 // The stored choices ("/config/video" indexes, "/config/VideoGrabber" "VideoSourceName")

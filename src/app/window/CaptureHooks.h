@@ -1,0 +1,36 @@
+#pragma once
+
+#include "capture/CaptureTarget.h"
+#include "core/Result.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace sd {
+
+class CaptureBackend;
+class SoundPlayer;
+
+// What the capture wiring needs of features that come on other branches. Each hook may
+// be empty: the feature is then absent (no record open, no capture target, no lock).
+struct CaptureHooks
+{
+    // The record lifecycle: the open examination's full image folder (native path). An
+    // error or an empty text while no examination is open; capture is then disabled.
+    // The lifecycle calls CaptureWiring::onRecordChanged() whenever the record changes.
+    std::function<Result<QString>()> examinationFolder;
+    // The number of the examination shown (`patient_cs_id`).
+    std::function<QString()> shownExaminationNumber;
+    // The room marks: the capture target of split capture (`ReadCaptureTarget`).
+    std::function<Result<CaptureTarget>()> readCaptureTarget;
+    // The record-lock test: the shown record is opened by another user.
+    std::function<bool()> recordLockedByOther;
+    // Tests and tools: the back end to use instead of the configured card type's.
+    std::function<std::unique_ptr<CaptureBackend>()> createBackend;
+    // The capture sound (not owned); empty: the GStreamer player.
+    SoundPlayer *sound = nullptr;
+};
+
+} // namespace sd

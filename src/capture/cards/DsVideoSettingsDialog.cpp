@@ -1,0 +1,268 @@
+#include "capture/cards/DsVideoSettingsDialog.h"
+
+#include "app/Messages.h"
+#include "app/TSystemParams.h"
+#include "capture/VideoControls.h"
+#include "capture/VideoQualityDialog.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace sd {
+
+namespace {
+
+QComboBox *namedCombo(QWidget *parent, const QString &objectName, const QString &caption)
+{
+    auto box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    box->setAccessibleName(caption);
+    return box;
+}
+
+QPushButton *namedButton(QWidget *parent, const QString &objectName, const QString &caption)
+{
+    auto button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(caption);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+DsVideoSettingsDialog::DsVideoSettingsDialog(DsVideoSettingsContext context, const GstSourceSettings &current,
+                                             int captureDelayMs, int aspect, QWidget *parent)
+    : QDialog(parent)
+    , m_context(std::move(context))
+    , m_original(current)
+    , m_current(current)
+    , m_captureDelayMs(captureDelayMs)
+    , m_aspect(aspect)
+{
+    setObjectName(QStringLiteral("TDSVideoSetForm"));
+    setWindowTitle(QStringLiteral("DS视频设置"));
+    auto layout = new QVBoxLayout(this);
+    auto form = new QFormLayout;
+    layout->addLayout(form);
+
+    m_source = namedCombo(this, QStringLiteral("CBXVideoSource"), QStringLiteral("视频设备"));
+    m_input = namedCombo(this, QStringLiteral("CBXVideoInput"), QStringLiteral("视频输入"));
+    m_size = namedCombo(this, QStringLiteral("CBXVideoSize"), QStringLiteral("视频尺寸"));
+    m_standard = namedCombo(this, QStringLiteral("CBXAnalogVideoStandard"), QStringLiteral("视频制式"));
+    m_compressor = namedCombo(this, QStringLiteral("Cbx_videoCompress"), QStringLiteral("视频压缩"));
+    m_deinterlacing = namedCombo(this, QStringLiteral("cbx_Video_deinterlacing"), QStringLiteral("隔行处理"));
+    m_deinterlacing->addItems(GstSourceSettings::deinterlacingCaptions());
+
+    auto compressorRow = new QHBoxLayout;
+    compressorRow->addWidget(m_compressor, 1);
+    // GStreamer encoders have no settings dialog of their own.
+    auto compressorSettings = namedButton(this, QStringLiteral("BtnCompressSet"), QStringLiteral("设置"));
+    compressorSettings->setEnabled(false);
+    compressorRow->addWidget(compressorSettings);
+
+    form->addRow(QStringLiteral("视频设备"), m_source);
+    form->addRow(QStringLiteral("视频输入"), m_input);
+    form->addRow(QStringLiteral("视频尺寸"), m_size);
+    form->addRow(QStringLiteral("视频制式"), m_standard);
+    form->addRow(QStringLiteral("视频压缩"), compressorRow);
+    form->addRow(QStringLiteral("隔行处理"), m_deinterlacing);
+    if (!m_current.sourceDescription.isEmpty()) {
+        // A configured source description runs instead of the chosen device.
+        auto note = new QLabel(QStringLiteral("视频源: ") + m_current.sourceDescription, this);
+        note->setObjectName(QStringLiteral("LblGstSource"));
+        note->setWordWrap(true);
+        form->addRow(note);
+    }
+    m_delay = new QLineEdit(QString::number(m_captureDelayMs), this);
+    m_delay->setObjectName(QStringLiteral("EdtCapDelay"));
+    m_delay->setAccessibleName(QStringLiteral("采集延时"));
+    form->addRow(QStringLiteral("采集延时(毫秒)"), m_delay);
+
+    auto aspectBox = new QGroupBox(QStringLiteral("宽高比"), this);
+    aspectBox->setObjectName(QStringLiteral("RG_WdivH"));
+    auto aspectLayout = new QHBoxLayout(aspectBox);
+    m_aspectGroup = new QButtonGroup(this);
+    const QStringList aspects = {QStringLiteral("4:3"), QStringLiteral("16:9"), QStringLiteral("16:10")};
+    for (int index = 0; index < aspects.size(); ++index) {
+        auto radio = new QRadioButton(aspects.at(index), aspectBox);
+        radio->setObjectName(QStringLiteral("RG_WdivH_%1").arg(index));
+        m_aspectGroup->addButton(radio, index);
+        aspectLayout->addWidget(radio);
+    }
+    if (QAbstractButton *checked = m_aspectGroup->button(m_aspect))
+        checked->setChecked(true);
+    layout->addWidget(aspectBox);
+
+    auto actions = new QHBoxLayout;
+    auto startPreview = namedButton(this, QStringLiteral("BtnStartPreview"), QStringLiteral("启动预览"));
+    auto stopPreview = namedButton(this, QStringLiteral("BtnStopPreview"), QStringLiteral("停止预览"));
+    auto properties = namedButton(this, QStringLiteral("BtnVideoProperty"), QStringLiteral("视频属性"));
+    auto quality = namedButton(this, QStringLiteral("BtnVideoQuality"), QStringLiteral("视频质量"));
+    // The picture controls are the device's properties here.
+    connect(properties, &QPushButton::clicked, this, &DsVideoSettingsDialog::openQuality);
+    connect(quality, &QPushButton::clicked, this, &DsVideoSettingsDialog::openQuality);
+    connect(startPreview, &QPushButton::clicked, this, [this] {
+        if (m_context.startPreview)
+            m_context.startPreview(m_current);
+    });
+    connect(stopPreview, &QPushButton::clicked, this, [this] {
+        if (m_context.stopPreview)
+            m_context.stopPreview();
+    });
+    for (QPushButton *button : {startPreview, stopPreview, properties, quality})
+        actions->addWidget(button);
+    layout->addLayout(actions);
+
+    auto buttons = new QDialogButtonBox(this);
+    auto ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("BtnOK"));
+    auto cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &DsVideoSettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &DsVideoSettingsDialog::reject);
+    layout->addWidget(buttons);
+
+    // On show: the preview stops, the lists come from the devices.
+    if (m_context.stopPreview)
+        m_context.stopPreview();
+    m_loading = true;
+    m_devices = m_context.devices ? m_context.devices->devices() : QList<VideoDeviceInfo>{};
+    QStringList names;
+    for (const VideoDeviceInfo &device : m_devices)
+        names.append(device.name);
+    // The stored name wins over the stored index, as when the source starts.
+    const VideoDeviceChoice choice = VideoDeviceChoice::resolve(m_devices, m_current.deviceIndex, m_current.deviceName,
+                                                                m_current.sizeIndex, m_current.inputIndex,
+                                                                m_current.standardIndex);
+    if (choice.device >= 0) {
+        m_current.deviceIndex = choice.device;
+        m_current.deviceName = m_devices.at(choice.device).name;
+    }
+    fill(m_source, names, m_current.deviceIndex);
+    fill(m_compressor, m_context.devices ? m_context.devices->compressors() : QStringList{}, m_current.compressorIndex);
+    m_deinterlacing->setCurrentIndex(qBound(0, m_current.deinterlacing, 5));
+    m_loading = false;
+    VideoGBVideoDeviceSelected();
+
+    connect(m_source, &QComboBox::currentIndexChanged, this, &DsVideoSettingsDialog::onDeviceChosen);
+    connect(m_input, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_loading && index >= 0)
+            m_current.inputIndex = index;
+    });
+    connect(m_size, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_loading && index >= 0)
+            m_current.sizeIndex = index;
+    });
+    connect(m_standard, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_loading && index >= 0)
+            m_current.standardIndex = index;
+    });
+    connect(m_compressor, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_loading && index >= 0)
+            m_current.compressorIndex = index;
+    });
+    connect(m_deinterlacing, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_loading && index >= 0)
+            m_current.deinterlacing = index;
+    });
+}
+
+void DsVideoSettingsDialog::fill(QComboBox *box, const QStringList &items, int index)
+{
+    box->clear();
+    box->addItems(items);
+    if (box->count() > 0 && index >= 0 && index < box->count())
+        box->setCurrentIndex(index);
+}
+
+QString DsVideoSettingsDialog::devicePath() const
+{
+    if (!m_current.sourceDescription.isEmpty() || m_current.deviceIndex < 0 || m_current.deviceIndex >= m_devices.size())
+        return {};
+    return m_devices.at(m_current.deviceIndex).path;
+}
+
+void DsVideoSettingsDialog::onDeviceChosen(int index)
+{
+    if (m_loading || index < 0 || index >= m_devices.size())
+        return;
+    m_current.deviceIndex = index;
+    m_current.deviceName = m_devices.at(index).name;
+    VideoGBVideoDeviceSelected();
+}
+
+void DsVideoSettingsDialog::VideoGBVideoDeviceSelected()
+{
+    m_loading = true;
+    VideoDeviceInfo device;
+    if (m_current.deviceIndex >= 0 && m_current.deviceIndex < m_devices.size())
+        device = m_devices.at(m_current.deviceIndex);
+    QStringList sizes;
+    for (const QSize &size : device.sizes)
+        sizes.append(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    fill(m_size, sizes, m_current.sizeIndex);
+    fill(m_input, device.inputs, m_current.inputIndex);
+    fill(m_standard, device.standards, m_current.standardIndex);
+    m_standard->setEnabled(!device.standards.isEmpty());
+    m_loading = false;
+}
+
+void DsVideoSettingsDialog::openQuality()
+{
+    std::unique_ptr<VideoControls> controls =
+        m_context.openControls ? m_context.openControls(devicePath()) : std::make_unique<NoVideoControls>();
+    if (!controls)
+        controls = std::make_unique<NoVideoControls>();
+    VideoQualityDialog dialog(controls.get(), this);
+    dialog.exec();
+}
+
+void DsVideoSettingsDialog::accept()
+{
+    bool number = false;
+    const int delay = m_delay->text().trimmed().toInt(&number);
+    if (!number || delay < 0) {
+        // Nothing is written while the delay is not a number.
+        Messages::warning(QStringLiteral("\"%1\" 不是有效的整数").arg(m_delay->text()), windowTitle(), this);
+        return;
+    }
+    m_captureDelayMs = delay;
+    m_aspect = qMax(0, m_aspectGroup->checkedId());
+    if (TSystemParams *settings = m_context.settings) {
+        const QString video = QStringLiteral("/config/video");
+        GstSourceSettings::rememberDevice(*settings, m_current.deviceIndex, m_current.deviceName);
+        settings->WriteInteger(video, QStringLiteral("ds_VideoInputIndex"), m_current.inputIndex);
+        settings->WriteInteger(video, QStringLiteral("ds_VideoSizeIndex"), m_current.sizeIndex);
+        settings->WriteInteger(video, QStringLiteral("ds_videoStandardIndex"), m_current.standardIndex);
+        settings->WriteInteger(video, QStringLiteral("ds_videocompressIndex"), m_current.compressorIndex);
+        settings->WriteInteger(video, QStringLiteral("dvsg_video_deinterlacing"), m_current.deinterlacing);
+        settings->WriteInteger(video, QStringLiteral("ds_iCapDelay"), m_captureDelayMs);
+        settings->WriteInteger(QStringLiteral("/config/Display"), QStringLiteral("Videopanel_W_h"), m_aspect);
+        const Status saved = settings->Save();
+        if (!saved.ok())
+            Messages::warning(saved.error().userText() + QStringLiteral(": ") + saved.error().detail, windowTitle(), this);
+    }
+    if (m_context.startPreview)
+        m_context.startPreview(m_current);
+    QDialog::accept();
+}
+
+void DsVideoSettingsDialog::reject()
+{
+    m_current = m_original;
+    if (m_context.startPreview)
+        m_context.startPreview(m_original);
+    QDialog::reject();
+}
+
+} // namespace sd

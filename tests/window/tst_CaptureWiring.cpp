@@ -1,0 +1,385 @@
+#include "app/Messages.h"
+#include "app/Station.h"
+#include "app/window/CapturePage.h"
+#include "app/window/CaptureWiring.h"
+#include "app/window/MainMenus.h"
+#include "app/window/MainStatusBar.h"
+#include "app/window/MainToolBar.h"
+#include "app/window/Tmainform.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureBuffer.h"
+#include "capture/CaptureController.h"
+#include "capture/SyntheticCaptureSource.h"
+#include "capture/ThumbnailStrip.h"
+#include "capture/VideoPreviewWidget.h"
+#include "support/FakePlatform.h"
+
+#ifdef SONODESK_HAVE_GST
+#include "capture/cards/GstCaptureSource.h"
+#endif
+#include "support/FakeSoundPlayer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using namespace sd;
+
+namespace {
+
+int filesBelow(const QString &folder)
+{
+    int count = 0;
+    QDirIterator it(folder, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+// A station folder with config.xml and an image root; the record lifecycle is played
+// by `folder` (empty: no record open) and the room marks by `target`.
+struct CaptureFixture
+{
+    QTemporaryDir dir;
+    Station station;
+    test::FakeIpcHub hub;
+    test::FakeHelperSupervisor supervisor;
+    test::FakeDesktopOpener desktop;
+    test::FakeShareMounter mounter;
+    test::FakeSoundPlayer sound;
+    QString folder;
+    QString shownNumber = QStringLiteral("cs-1");
+    std::optional<CaptureTarget> target;
+    bool synthetic = true;
+
+    explicit CaptureFixture(const QString &sections, const QByteArray &identity = {})
+    {
+        QFile config(dir.filePath(QStringLiteral("config.xml")));
+        if (config.open(QIODevice::WriteOnly))
+            config.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>") + sections
+                          + QStringLiteral("</config>\n"))
+                             .toUtf8());
+        config.close();
+        if (!identity.isEmpty()) {
+            QDir(dir.path()).mkpath(QStringLiteral("backimage"));
+            QFile file(dir.filePath(QStringLiteral("backimage/boad.gif")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(identity);
+        }
+    }
+    ~CaptureFixture() { Messages::setLog(nullptr); }
+
+    QString imageRoot() const { return dir.filePath(QStringLiteral("images")); }
+    QString examFolder(const QString &sub) const { return QDir(imageRoot()).filePath(sub); }
+
+    std::unique_ptr<Tmainform> createWindow()
+    {
+        if (!station.open(dir.path()))
+            return {};
+        Messages::setLog(&station.log());
+        MainformServices services;
+        services.ipcHub = &hub;
+        services.supervisor = &supervisor;
+        services.desktop = &desktop;
+        services.shareMounter = &mounter;
+        services.capture.sound = &sound;
+        services.capture.examinationFolder = [this]() -> Result<QString> { return folder; };
+        services.capture.shownExaminationNumber = [this] { return shownNumber; };
+        services.capture.readCaptureTarget = [this]() -> Result<CaptureTarget> {
+            if (!target)
+                return makeError(ErrorCode::DbNotFound, QStringLiteral("no mark"));
+            return *target;
+        };
+        if (synthetic) {
+            services.capture.createBackend = [] {
+                return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(320, 240), 10));
+            };
+        }
+        auto window = std::make_unique<Tmainform>(station, services);
+        if (!window->create())
+            return {};
+        return window;
+    }
+
+    bool logHasTitle(const QString &title) const
+    {
+        for (const RunLog::Entry &entry : const_cast<Station &>(station).log().entries()) {
+            if (entry.title == title)
+                return true;
+        }
+        return false;
+    }
+};
+
+const QString baseSections = QStringLiteral("<VideoCard type=\"3\"/><ImageCut top=\"0\" left=\"0\" width=\"320\" height=\"240\"/>"
+                                            "<video ds_iCapDelay=\"2000\"/>");
+
+} // namespace
+
+class tst_CaptureWiring : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<Messages::Request> m_asked;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_asked.clear();
+        Messages::setResponder([this](const Messages::Request &request) {
+            m_asked.append(request);
+            return Messages::Ok;
+        });
+    }
+    void cleanup() { Messages::setResponder(nullptr); }
+
+    void captureFilesAJpegIntoTheRecordAndShowsIt()
+    {
+        CaptureFixture fixture(baseSections + QStringLiteral("<report B_useFirstImgToPrintBox=\"True\"/>"
+                                                             "<Capture Cap_Beep=\"True\"/>"));
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        QVERIFY(capture);
+        capture->startPreview();
+        QVERIFY(capture->backend()->isRunning());
+        // No record yet: every capture command waits.
+        capture->onRecordChanged();
+        QVERIFY(!window->tools()->capture->isEnabled());
+        QVERIFY(!capture->captureImageAction->isEnabled());
+
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
+        capture->onRecordChanged();
+        QVERIFY(window->tools()->capture->isEnabled());
+        QVERIFY(capture->captureImageAction->isEnabled());
+        QVERIFY(capture->freezeAction->isEnabled());
+        QCOMPARE(window->statusPanes()->imageCount->text(), QStringLiteral("共 0幅"));
+
+        window->tools()->capture->trigger();
+        QTRY_COMPARE(capture->buffer()->count(), 1);
+        const QStringList files = QDir(fixture.folder).entryList({QStringLiteral("c*.jpg")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString filed = QDir(fixture.folder).filePath(files.first());
+        QCOMPARE(QImage(filed).size(), QSize(320, 240));
+        QCOMPARE(capture->buffer()->at(0).fileName, filed);
+        QTRY_VERIFY(capture->strip()->findChild<QLabel *>(QStringLiteral("Tmyimage1")));
+        QCOMPARE(window->statusPanes()->imageCount->text(), QStringLiteral("共 1幅"));
+        // The first capture fills print-image box 1.
+        QCOMPARE(capture->printSlotFile(1), filed);
+        QVERIFY(!window->capturePage()->printImages[0]->pixmap().isNull());
+        QVERIFY(!window->nothingUnsaved());
+        QCOMPARE(fixture.sound.journal, QStringList{QStringLiteral("tone 2080 250")});
+
+        // "采集图像" from the menu is the same command.
+        capture->captureImageAction->trigger();
+        QTRY_COMPARE(capture->buffer()->count(), 2);
+        QCOMPARE(window->statusPanes()->imageCount->text(), QStringLiteral("共 2幅"));
+        QCOMPARE(capture->printSlotFile(2), capture->buffer()->at(1).fileName);
+        QVERIFY(m_asked.isEmpty());
+
+        // Another record: the strip shows its images only.
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/1000000001"));
+        capture->onRecordChanged();
+        QCOMPARE(capture->buffer()->count(), 0);
+        QCOMPARE(window->statusPanes()->imageCount->text(), QStringLiteral("共 0幅"));
+        QVERIFY(capture->printSlotFile(1).isEmpty());
+    }
+
+    void demoStationSourceFilesFramesOfTheTestPattern()
+    {
+#ifdef SONODESK_HAVE_GST
+        // The demonstration station's source: GStreamer's test pattern through the real
+        // pipeline, preview and capture path.
+        CaptureFixture fixture(QStringLiteral("<VideoCard type=\"3\"/><ImageCut top=\"0\" left=\"0\" width=\"320\" height=\"240\"/>"
+                                              "<VideoGrabber S_GstSource=\"videotestsrc is-live=true pattern=smpte horizontal-speed=2 ! "
+                                              "video/x-raw,width=320,height=240,framerate=25/1\"/>"));
+        fixture.synthetic = false;
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        QVERIFY(qobject_cast<GstCaptureSource *>(capture->backend()));
+        capture->startPreview();
+        if (!capture->backend()->isRunning())
+            QSKIP("GStreamer's videotestsrc is not usable here");
+        QTRY_VERIFY_WITH_TIMEOUT(capture->preview()->framesShown() > 2, 5000);
+        capture->onRecordChanged();
+        capture->TB_CapImageClick();
+        QTRY_COMPARE_WITH_TIMEOUT(capture->buffer()->count(), 1, 5000);
+        QCOMPARE(QImage(capture->buffer()->at(0).fileName).size(), QSize(320, 240));
+        QVERIFY(m_asked.isEmpty());
+        window.reset(); // stops the pipeline
+        QVERIFY(fixture.logHasTitle(QStringLiteral("采集卡")));
+#else
+        QSKIP("built without GStreamer");
+#endif
+    }
+
+    void freezeTogglesTheCaption()
+    {
+        CaptureFixture fixture(baseSections);
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        capture->startPreview();
+        capture->N_freezClick();
+        QVERIFY(capture->backend()->isFrozen());
+        QCOMPARE(capture->freezeToggleAction->text(), QStringLiteral("解冻"));
+        QCOMPARE(capture->freezeToggleAction->property("Tag").toInt(), 1);
+        capture->unfreezeAction->setEnabled(true);
+        capture->unfreezeAction->trigger();
+        QVERIFY(!capture->backend()->isFrozen());
+        QCOMPARE(capture->freezeToggleAction->text(), QStringLiteral("冻结"));
+        QCOMPARE(capture->freezeToggleAction->property("Tag").toInt(), 0);
+    }
+
+    void cardMenu_data()
+    {
+        QTest::addColumn<int>("cardType");
+        QTest::addColumn<QByteArray>("identity");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("checked");
+        const QByteArray noOk = "[VideoCard]\r\nB_ShowOK=0\r\nB_ShowVT330=0\r\n";
+        QTest::newRow("DirectShow running: checked") << 3 << QByteArray() << "Check_DShow" << true << true;
+        QTest::newRow("VT-220 offered, not running") << 3 << QByteArray() << "Check_VT220" << true << false;
+        QTest::newRow("OK switched off in identity") << 3 << noOk << "Check_Ok" << false << false;
+        QTest::newRow("VT-330 switched off") << 3 << noOk << "Check_vt330" << false << false;
+        QTest::newRow("VT-330 never checked") << 0 << QByteArray() << "Check_vt330" << true << false;
+        QTest::newRow("HD card follows B_ShowDataPath") << 3 << QByteArray("[VideoCard]\r\nB_ShowDataPath=0\r\n")
+                                                       << "Check_HDcaptureDGC133" << false << false;
+        QTest::newRow("VT-133 configured: checked") << 5 << QByteArray() << "check_vt133" << true << true;
+    }
+    void cardMenu()
+    {
+        QFETCH(int, cardType);
+        QFETCH(QByteArray, identity);
+        QFETCH(QString, item);
+        CaptureFixture fixture(QStringLiteral("<VideoCard type=\"%1\"/>").arg(cardType), identity);
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        QMenu *menu = window->capture()->videoMenu();
+        QCOMPARE(menu->objectName(), QStringLiteral("videowindow_pop"));
+        Q_EMIT menu->aboutToShow();
+        auto action = menu->findChild<QAction *>(item);
+        QVERIFY(action);
+        QTEST(action->isEnabled(), "enabled");
+        QTEST(action->isChecked(), "checked");
+    }
+
+    void cardChoiceNeedsTheSetupRight_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("storedType");
+        QTest::newRow("without B_SysSetup: refused") << false << QStringLiteral("权限管理") << 3;
+        QTest::newRow("with B_SysSetup: stored for the next start") << true << QStringLiteral("切换视频采集卡") << 1;
+    }
+    void cardChoiceNeedsTheSetupRight()
+    {
+        QFETCH(bool, right);
+        CaptureFixture fixture(baseSections);
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        fixture.station.user().B_SysSetup = right;
+        QMenu *menu = window->capture()->videoMenu();
+        menu->findChild<QAction *>(QStringLiteral("Check_Ok"))->trigger();
+        QCOMPARE(m_asked.size(), 1);
+        QTEST(m_asked.first().title, "title");
+        TSystemParams reread;
+        QVERIFY(reread.LoadFromFile(fixture.dir.filePath(QStringLiteral("config.xml"))).ok());
+        QTEST(reread.ReadInteger(QStringLiteral("/config/VideoCard"), QStringLiteral("type"), -1).valueOr(-1), "storedType");
+        // The running back end stays, and so does its check mark.
+        QVERIFY(menu->findChild<QAction *>(QStringLiteral("Check_DShow"))->isChecked());
+        QVERIFY(!menu->findChild<QAction *>(QStringLiteral("Check_Ok"))->isChecked());
+    }
+
+    void videoSettingsNeedTheSetupRight()
+    {
+        CaptureFixture fixture(baseSections);
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        window->capture()->videoSettingsMenuAction->trigger();
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().text, QStringLiteral("    您没有权限来执行此操作！"));
+    }
+
+    void splitCapture_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("subPath");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no capture target: refused") << false << QString() << true;
+        QTest::newRow("target without sub-path: refused, not into the root") << true << QString() << true;
+        QTest::newRow("target of another record: into its folder") << true << QStringLiteral("\\cs\\2024\\03\\05\\1111") << false;
+    }
+    void splitCapture()
+    {
+        QFETCH(bool, marked);
+        QFETCH(QString, subPath);
+        QFETCH(bool, refused);
+        CaptureFixture fixture(baseSections + QStringLiteral("<WriteReport B_capRptStatusSplite=\"True\"/>"));
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
+        const QString targetFolder = subPath.isEmpty() ? fixture.imageRoot() : fixture.examFolder(QStringLiteral("cs/2024/03/05/1111"));
+        if (marked)
+            fixture.target = CaptureTarget{QStringLiteral("cs-2"), QStringLiteral("张三"), subPath, targetFolder, 0};
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        QSignalSpy counted(capture, &CaptureWiring::captureTargetCaptured);
+        capture->startPreview();
+        capture->onRecordChanged();
+        capture->TB_CapImageClick();
+        if (refused) {
+            QCOMPARE(m_asked.size(), 1);
+            QCOMPARE(m_asked.first().text, QStringLiteral("没有采集目标病例,请先设置采集状态!"));
+            QTest::qWait(50);
+            QCOMPARE(filesBelow(fixture.imageRoot()), 0);
+            QVERIFY(!capture->controller()->isBusy());
+            return;
+        }
+        QTRY_COMPARE(counted.size(), 1);
+        const CaptureTarget target = counted.first().first().value<CaptureTarget>();
+        QCOMPARE(target.imageCount, 1);
+        QCOMPARE(QDir(targetFolder).entryList({QStringLiteral("c*.jpg")}, QDir::Files).size(), 1);
+        QCOMPARE(capture->buffer()->count(), 0); // the shown record's buffer is untouched
+        QVERIFY(fixture.logHasTitle(QStringLiteral("[多态采集]")));
+    }
+
+    void cardWithoutBackEndShowsTheDemoPicture()
+    {
+        CaptureFixture fixture(QStringLiteral("<VideoCard type=\"1\"/>"));
+        fixture.synthetic = false;
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(m_asked.first().text.contains(QStringLiteral("使用ok系列采集卡")));
+        QVERIFY(m_asked.first().text.contains(QStringLiteral("不可用")));
+        QVERIFY(fixture.logHasTitle(QStringLiteral("采集卡")));
+        window->show();
+        QVERIFY(window->capturePage()->demoPanel->isVisible());
+        QVERIFY(!window->capturePage()->demoPanel->pixmap().isNull());
+        // The still picture is never filed as a patient image.
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/x/1"));
+        window->capture()->onRecordChanged();
+        window->capture()->TB_CapImageClick();
+        QTRY_COMPARE(m_asked.size(), 2);
+        QCOMPARE(m_asked.last().text, QStringLiteral("采集图像失败!"));
+        QCOMPARE(filesBelow(fixture.imageRoot()), 0);
+    }
+};
+
+QTEST_MAIN(tst_CaptureWiring)
+#include "tst_CaptureWiring.moc"
