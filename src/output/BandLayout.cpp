@@ -2,7 +2,7 @@
 
 #include "output/PictureArrangement.h"
 #include "output/ReportData.h"
-#include "output/ReportFonts.h"
+#include "output/TemplateFonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -101,8 +101,8 @@ std::shared_ptr<QTextDocument> makeDocument(const ReportObject &object, const Re
     }
     if (!document)
         return nullptr;
-    document->documentLayout()->setPaintDevice(ReportFonts::layoutDevice());
-    QFont font(ReportFonts::drawingFamily(object.font.family));
+    document->documentLayout()->setPaintDevice(TemplateFonts::layoutDevice());
+    QFont font(TemplateFonts::drawingFamily(object.font.family));
     font.setPointSizeF(object.font.pointSize);
     font.setBold(object.font.style & FontBold);
     font.setItalic(object.font.style & FontItalic);
@@ -145,9 +145,9 @@ double contentHeight(const ReportObject &object, const ReportItem &item)
         return object.rect.height();
     double needed = 0.0;
     if (object.kind == ReportObjectKind::Memo && !item.text.isEmpty()) {
-        const QFontMetricsF metrics(ReportFonts::font(object.font));
+        const QFontMetricsF metrics(TemplateFonts::font(object.font));
         const QRectF box(0, 0, qMax(1.0, object.rect.width() - 2 * object.gapX), 1e6);
-        needed = metrics.boundingRect(box, ReportFonts::textFlags(object), item.text).height() + 2 * object.gapY;
+        needed = metrics.boundingRect(box, TemplateFonts::textFlags(object), item.text).height() + 2 * object.gapY;
     } else if (object.kind == ReportObjectKind::RichText && item.document) {
         needed = item.document->size().height() + 2 * object.gapY;
     }

@@ -2,7 +2,7 @@
 
 #include "output/BandLayout.h"
 #include "output/ReportData.h"
-#include "output/ReportFonts.h"
+#include "output/TemplateFonts.h"
 #include "output/ReportTemplate.h"
 
 namespace sd {
@@ -173,7 +173,7 @@ private:
 
 Result<ReportLayout> ReportLayout::build(const ReportTemplate &report, const ReportData &data, const QDateTime &now)
 {
-    ReportFonts::install();
+    TemplateFonts::install();
     ReportLayout layout;
     ReportExpressionContext context;
     context.data = &data;

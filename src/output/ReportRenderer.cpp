@@ -1,6 +1,6 @@
 #include "output/ReportRenderer.h"
 
-#include "output/ReportFonts.h"
+#include "output/TemplateFonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -44,10 +44,10 @@ void drawMemo(QPainter &painter, const ReportItem &item)
     if (!item.text.isEmpty()) {
         painter.save();
         painter.setClipRect(item.rect, Qt::IntersectClip);
-        painter.setFont(ReportFonts::font(object.font));
+        painter.setFont(TemplateFonts::font(object.font));
         painter.setPen(object.font.color);
         const QRectF box = item.rect.adjusted(object.gapX, object.gapY, -object.gapX, -object.gapY);
-        painter.drawText(box, ReportFonts::textFlags(object), item.text);
+        painter.drawText(box, TemplateFonts::textFlags(object), item.text);
         painter.restore();
     }
     drawFrame(painter, item);
@@ -165,7 +165,7 @@ void ReportRenderer::render(QPainter &painter, const ReportPage &page, const QRe
 
 void ReportRenderer::drawPage(QPainter &painter, const ReportPage &page, const Options &options)
 {
-    ReportFonts::install();
+    TemplateFonts::install();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -30,4 +30,10 @@ void installSubstitutions()
     }
 }
 
+QString drawingFamily(const QString &family)
+{
+    const QStringList substitutes = QFont::substitutes(family);
+    return substitutes.isEmpty() ? family : substitutes.first();
+}
+
 } // namespace sd::ReportFonts

@@ -11,4 +11,8 @@ QString defaultFamily();
 // display. Idempotent; call once before reports are shown or printed.
 void installSubstitutions();
 
+// The installed family a stored family is drawn with ("宋体" -> "Noto Serif CJK SC"); a
+// family without a substitution is returned as it is.
+QString drawingFamily(const QString &family);
+
 } // namespace sd::ReportFonts

@@ -1,6 +1,6 @@
 #include "output/Fr3Reader.h"
 #include "output/ReportExporter.h"
-#include "output/ReportFonts.h"
+#include "output/TemplateFonts.h"
 #include "output/ReportLayout.h"
 #include "output/ReportRecords.h"
 
@@ -236,7 +236,7 @@ void tst_ReportExporter::mapsTemplateFontsToCjkFonts()
     ReportFont font;
     font.family = family;
     font.pointSize = 10.5;
-    const QFont drawing = ReportFonts::font(font);
+    const QFont drawing = TemplateFonts::font(font);
     QCOMPARE(drawing.pixelSize(), 14);
     QCOMPARE(QFontInfo(drawing).family(), drawnWith);
 }

@@ -5,6 +5,7 @@
 #include "app/Tdm.h"
 #include "app/UserRepository.h"
 #include "app/window/StationLogin.h"
+#include "app/window/FeatureLinks.h"
 #include "app/window/RecordWiring.h"
 #include "app/window/StationStartup.h"
 #include "app/window/RightPanel.h"
@@ -89,13 +90,15 @@ int main(int argc, char *argv[])
     steps.login = [&login] { return login.login(); };
     sd::RecordWiring records(station);
     records.fillHooks(steps, services.shutdown);
+    sd::FeatureLinks links(station, dm, records);
+    links.fillCaptureHooks(services.capture);
     sd::StationStartup startup(station, services, steps);
     sd::StationStartup::Outcome outcome = startup.run(folder);
     if (!outcome.window) {
         station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
         return outcome.exitCode;
     }
-    new sd::TodayListWiring(station, *outcome.window);
+    auto *todayList = new sd::TodayListWiring(station, *outcome.window);
     // The general template tree on "模板术语" / "通用"; the template window.
     auto *templates = new sd::TemplateFeature(
         &station.settings(), outcome.window->rightPanel()->page(sd::RightPanel::TemplateTerms),
@@ -108,6 +111,7 @@ int main(int argc, char *argv[])
 
     new sd::UserCommands(*outcome.window, station, users);
     records.attach(*outcome.window);
+    links.attach(*outcome.window, *todayList);
     const int code = app.exec();
     outcome.window.reset();
     if (hub)

@@ -1,4 +1,6 @@
-#include "output/ReportFonts.h"
+#include "output/TemplateFonts.h"
+
+#include "report/ReportFonts.h"
 
 #include <QImage>
 
@@ -6,47 +8,20 @@
 
 namespace sd {
 
-namespace {
 
-struct Substitution
-{
-    const char *family;
-    const char *replacement;
-};
-
-// Windows families of Chinese templates and the installed CJK fonts that look alike:
-// the Song, Fang Song and Kai faces are serif, the Hei faces sans serif.
-constexpr Substitution substitutions[] = {
-    {"宋体", "Noto Serif CJK SC"},          {"新宋体", "Noto Serif CJK SC"},
-    {"SimSun", "Noto Serif CJK SC"},        {"NSimSun", "Noto Serif CJK SC"},
-    {"仿宋", "Noto Serif CJK SC"},          {"仿宋_GB2312", "Noto Serif CJK SC"},
-    {"FangSong", "Noto Serif CJK SC"},      {"楷体", "Noto Serif CJK SC"},
-    {"楷体_GB2312", "Noto Serif CJK SC"},   {"KaiTi", "Noto Serif CJK SC"},
-    {"黑体", "Noto Sans CJK SC"},           {"SimHei", "Noto Sans CJK SC"},
-    {"微软雅黑", "Noto Sans CJK SC"},       {"Microsoft YaHei", "Noto Sans CJK SC"},
-};
-
-} // namespace
-
-void ReportFonts::install()
+void TemplateFonts::install()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        for (const Substitution &entry : substitutions)
-            QFont::insertSubstitution(QString::fromUtf8(entry.family), QString::fromUtf8(entry.replacement));
-    });
+    std::call_once(once, [] { ReportFonts::installSubstitutions(); });
 }
 
-QString ReportFonts::drawingFamily(const QString &templateFamily)
+QString TemplateFonts::drawingFamily(const QString &templateFamily)
 {
-    for (const Substitution &entry : substitutions) {
-        if (templateFamily.compare(QString::fromUtf8(entry.family), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(entry.replacement);
-    }
-    return templateFamily;
+    install();
+    return ReportFonts::drawingFamily(templateFamily);
 }
 
-QFont ReportFonts::font(const ReportFont &font)
+QFont TemplateFonts::font(const ReportFont &font)
 {
     install();
     QFont result(drawingFamily(font.family));
@@ -61,7 +36,7 @@ QFont ReportFonts::font(const ReportFont &font)
     return result;
 }
 
-int ReportFonts::textFlags(const ReportObject &object)
+int TemplateFonts::textFlags(const ReportObject &object)
 {
     int flags = 0;
     switch (object.hAlign) {
@@ -94,7 +69,7 @@ int ReportFonts::textFlags(const ReportObject &object)
     return flags;
 }
 
-QPaintDevice *ReportFonts::layoutDevice()
+QPaintDevice *TemplateFonts::layoutDevice()
 {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);

@@ -12,7 +12,7 @@ namespace sd {
 // mapped once, by install(), to the CJK fonts of this system. Report text is laid out in
 // the template's pixels (96 per inch), so fonts get pixel sizes: the painter's transform,
 // not the device's resolution, scales them to screen, printer, PDF or image.
-class ReportFonts
+class TemplateFonts
 {
 public:
     // Registers the family substitutions; safe to call more than once. GUI thread.

@@ -1,0 +1,98 @@
+#include "app/window/FeatureLinks.h"
+
+#include "app/Messages.h"
+#include "app/Station.h"
+#include "app/Tdm.h"
+#include "app/window/CaptureHooks.h"
+#include "app/window/CaptureWiring.h"
+#include "app/window/RecordWiring.h"
+#include "app/window/Tmainform.h"
+#include "app/window/TodayListWiring.h"
+#include "capture/CaptureBuffer.h"
+#include "records/CurrentExamination.h"
+#include "records/RecordLifecycle.h"
+#include "records/TodayListController.h"
+
+namespace sd {
+
+FeatureLinks::FeatureLinks(Station &station, Tdm &dm, RecordWiring &records, QObject *parent)
+    : QObject(parent)
+    , m_station(station)
+    , m_dm(dm)
+    , m_records(records)
+{
+}
+
+FeatureLinks::~FeatureLinks() = default;
+
+RoomMarks &FeatureLinks::marks()
+{
+    // The room and the local image root are known once the station and the data module
+    // are open; the room is read again on each use as the settings may change it.
+    if (!m_marks)
+        m_marks = std::make_unique<RoomMarks>(m_dm.mainconnect(), m_station.roomName(), m_dm.savePath().localImagePath);
+    m_marks->setRoomName(m_station.roomName());
+    m_marks->setLocalImageRoot(m_dm.savePath().localImagePath);
+    return *m_marks;
+}
+
+void FeatureLinks::fillCaptureHooks(CaptureHooks &hooks)
+{
+    hooks.examinationFolder = [this]() -> Result<QString> {
+        const CurrentExamination *examination = m_records.examination();
+        // No record open: an empty folder (capture is then disabled, nothing logged).
+        return examination ? examination->imageFolder() : QString();
+    };
+    hooks.shownExaminationNumber = [this] {
+        return m_records.examination() ? m_records.examination()->csid() : QString();
+    };
+    hooks.recordLockedByOther = [this] {
+        return m_records.examination() && m_records.examination()->lock() == RecordLock::ByOther;
+    };
+    hooks.readCaptureTarget = [this]() -> Result<CaptureTarget> {
+        const Result<TcurrentCapPatientInfo> target = marks().ReadCaptureTarget();
+        if (!target)
+            return target.error();
+        CaptureTarget result;
+        result.csid = target.value().csid;
+        result.name = target.value().name;
+        result.subPath = target.value().imagePath;
+        result.imageFolder = target.value().folder;
+        result.imageCount = target.value().imageCount;
+        return result;
+    };
+}
+
+void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
+{
+    RecordLifecycle *lifecycle = m_records.lifecycle();
+    CaptureWiring *capture = window.capture();
+    if (lifecycle) {
+        RecordHooks &hooks = lifecycle->hooks();
+        hooks.SetCaptureMark = [this](qlonglong, const QString &csid) {
+            if (const Status moved = marks().SetCaptureMark(csid, true); !moved)
+                m_station.log().error(QStringLiteral("采集状态"), moved.error().logText());
+        };
+        hooks.SetWritingMark = [this](qlonglong, const QString &csid) {
+            if (const Status moved = marks().SetWritingMark(csid, true); !moved)
+                m_station.log().error(QStringLiteral("写报告状态"), moved.error().logText());
+        };
+        if (capture && capture->buffer()) {
+            CaptureBuffer *buffer = capture->buffer();
+            hooks.capturedImageCount = [buffer] { return buffer->count(); };
+            hooks.imagesMarkedForDeletion = [buffer] { return buffer->markedForDeletion(); };
+            // The strip reloads itself when the shown record changes (recordChanged below).
+        }
+    }
+    if (capture && m_records.examination()) {
+        connect(m_records.examination(), &CurrentExamination::recordChanged, capture,
+                [capture](qlonglong) { capture->onRecordChanged(); });
+        capture->onRecordChanged();
+    }
+    if (lifecycle && todayList.controller()) {
+        connect(todayList.controller(), &TodayListController::openRecordRequested, lifecycle,
+                [lifecycle](qlonglong id, const QString &) { lifecycle->OpenRecord(id); });
+    }
+}
+
+} // namespace sd

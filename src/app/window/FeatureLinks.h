@@ -1,0 +1,43 @@
+#pragma once
+
+#include "records/RoomMarks.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace sd {
+
+struct CaptureHooks;
+class RecordWiring;
+class Station;
+class Tdm;
+class Tmainform;
+class TodayListWiring;
+
+// Joins features that each came with hooks for the others: the open examination's
+// folder for capture, the captured images for the record's save and open, the room
+// marks for record creation and split capture, today's list opening records.
+class FeatureLinks : public QObject
+{
+    Q_OBJECT
+
+public:
+    FeatureLinks(Station &station, Tdm &dm, RecordWiring &records, QObject *parent = nullptr);
+    ~FeatureLinks() override;
+
+    // Before start-up: what capture asks of the record and the room marks.
+    void fillCaptureHooks(CaptureHooks &hooks);
+    // After start-up, with the window and today's list in place.
+    void attach(Tmainform &window, TodayListWiring &todayList);
+
+private:
+    RoomMarks &marks();
+
+    Station &m_station;
+    Tdm &m_dm;
+    RecordWiring &m_records;
+    std::unique_ptr<RoomMarks> m_marks;
+};
+
+} // namespace sd
