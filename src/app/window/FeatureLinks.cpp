@@ -85,8 +85,13 @@ void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
         }
     }
     if (capture && m_records.examination()) {
+        // A record's folders are set after it becomes the shown one: follow both.
         connect(m_records.examination(), &CurrentExamination::recordChanged, capture,
                 [capture](qlonglong) { capture->onRecordChanged(); });
+        connect(m_records.examination(), &CurrentExamination::foldersChanged, capture,
+                [capture](const QString &) { capture->onRecordChanged(); });
+        // A capture is an edit of the shown record: "保存" becomes available.
+        connect(capture, &CaptureWiring::recordEdited, m_records.examination(), &CurrentExamination::MarkEdited);
         capture->onRecordChanged();
     }
     if (lifecycle && todayList.controller()) {
