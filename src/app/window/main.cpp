@@ -7,6 +7,7 @@
 #include "app/window/StationLogin.h"
 #include "app/window/FeatureLinks.h"
 #include "app/window/RecordWiring.h"
+#include "app/window/ReportEditorWiring.h"
 #include "app/window/StationStartup.h"
 #include "app/window/RightPanel.h"
 #include "app/window/TodayListWiring.h"
@@ -111,6 +112,11 @@ int main(int argc, char *argv[])
 
     new sd::UserCommands(*outcome.window, station, users);
     records.attach(*outcome.window);
+    // The report editors r_t / r_bgts: stored with the record, written by the templates.
+    auto *editors = sd::ReportEditorWiring::create(*outcome.window);
+    if (records.lifecycle())
+        editors->joinRecord(*records.lifecycle(), *records.examination());
+    editors->joinTemplates(*templates);
     links.attach(*outcome.window, *todayList);
     const int code = app.exec();
     outcome.window.reset();

@@ -1,0 +1,190 @@
+#include "app/window/ReportEditorWiring.h"
+
+#include "app/window/CapturePage.h"
+#include "app/window/MainToolBar.h"
+#include "app/window/Tmainform.h"
+#include "records/CurrentExamination.h"
+#include "records/RecordLifecycle.h"
+#include "report/ReportEditor.h"
+#include "report/RtfReader.h"
+#include "report/TemplateFeature.h"
+#include "report/TemplateInserter.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTextDocument>
+
+namespace sd {
+
+namespace {
+
+// Puts editor into the page's layout in place of the page's read-only placeholder.
+void hostOnPage(QWidget *page, const QString &pageName, ReportEditor *editor)
+{
+    if (!page)
+        return;
+    if (auto *placeholder = page->findChild<QWidget *>(pageName + QStringLiteral("_Memo")))
+        placeholder->hide();
+    if (auto *box = qobject_cast<QBoxLayout *>(page->layout()))
+        box->addWidget(editor, 1);
+    else
+        editor->setParent(page);
+    editor->show();
+}
+
+// One row of the page "填写报告": the vertical caption beside a host for an editor.
+QWidget *reportRow(QWidget *page, QBoxLayout *column, const QString &verticalCaption, const QString &hostName)
+{
+    auto *row = new QHBoxLayout;
+    auto *caption = new QLabel(QString(verticalCaption).replace(QLatin1Char('\r'), QLatin1Char('\n')), page);
+    caption->setObjectName(hostName + QStringLiteral("_Caption"));
+    caption->setAccessibleName(QString(verticalCaption).remove(QLatin1Char('\r')));
+    caption->setAlignment(Qt::AlignCenter);
+    row->addWidget(caption);
+    auto *host = new QWidget(page);
+    host->setObjectName(hostName);
+    auto *hostLayout = new QHBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(host, 1);
+    column->addLayout(row, 1);
+    return host;
+}
+
+QWidget *bottomPage(CapturePage *capturePage, const QString &name)
+{
+    return capturePage ? capturePage->bottomPages->findChild<QWidget *>(name) : nullptr;
+}
+
+} // namespace
+
+ReportEditorWiring::ReportEditorWiring(CapturePage &capturePage, QWidget *reportPage, QAction *switchAction,
+                                       QObject *parent)
+    : QObject(parent)
+    , m_capturePage(&capturePage)
+    , m_reportPage(reportPage)
+    , m_switch(switchAction)
+{
+    m_findings = new ReportEditor(ReportEditor::Role::Findings, &capturePage);
+    m_impression = new ReportEditor(ReportEditor::Role::Impression, &capturePage);
+    if (m_reportPage) {
+        auto *column = qobject_cast<QBoxLayout *>(m_reportPage->layout());
+        if (!column)
+            column = new QVBoxLayout(m_reportPage);
+        m_findingsHost = reportRow(m_reportPage, column, QStringLiteral("超\r声\r表\r现"), QStringLiteral("ReportFindingsHost"));
+        m_impressionHost = reportRow(m_reportPage, column, QStringLiteral("超\r声\r提\r示"), QStringLiteral("ReportImpressionHost"));
+    }
+    placeEditors();
+    if (m_switch) {
+        connect(m_switch, &QAction::triggered, this, [this] { setReportLayout(!m_reportLayout); });
+    }
+}
+
+ReportEditorWiring *ReportEditorWiring::create(Tmainform &window)
+{
+    QWidget *reportPage = window.findChild<QWidget *>(QStringLiteral("ts_WriteReport"));
+    QAction *action = window.tools() ? window.tools()->reportPage : nullptr;
+    return new ReportEditorWiring(*window.capturePage(), reportPage, action, &window);
+}
+
+void ReportEditorWiring::setReportLayout(bool report)
+{
+    if (report && !m_reportPage)
+        return;
+    m_reportLayout = report;
+    placeEditors();
+    if (m_switch)
+        m_switch->setText(report ? QStringLiteral("显示视频") : QStringLiteral("报告页面"));
+    if (m_reportPage) {
+        if (auto *pages = qobject_cast<QTabWidget *>(m_reportPage->parentWidget() ? m_reportPage->parentWidget()->parentWidget()
+                                                                                  : nullptr))
+            pages->setCurrentWidget(report ? m_reportPage.data() : static_cast<QWidget *>(m_capturePage.data()));
+    }
+}
+
+void ReportEditorWiring::placeEditors()
+{
+    if (m_reportLayout && m_findingsHost && m_impressionHost) {
+        hostOnPage(m_findingsHost, QString(), m_findings);
+        hostOnPage(m_impressionHost, QString(), m_impression);
+        return;
+    }
+    hostOnPage(bottomPage(m_capturePage, QStringLiteral("ts_SuoJian")), QStringLiteral("ts_SuoJian"), m_findings);
+    hostOnPage(bottomPage(m_capturePage, QStringLiteral("ts_TiShi")), QStringLiteral("ts_TiShi"), m_impression);
+}
+
+QByteArray ReportEditorWiring::rtfBytes(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (unit < 0x80) {
+            bytes += char(unit);
+        } else {
+            // RTF numbers Unicode units as signed 16-bit values; "?" stands in for
+            // readers that skip one character after the escape (\uc1).
+            bytes += "\\u" + QByteArray::number(int(qint16(unit))) + '?';
+        }
+    }
+    return bytes;
+}
+
+ReportTexts ReportEditorWiring::readTexts() const
+{
+    ReportTexts texts;
+    if (m_findings) {
+        texts.findingsRtf = QString::fromLatin1(m_findings->rtf());
+        texts.findingsPlain = m_findings->plainText();
+    }
+    if (m_impression) {
+        texts.conclusionRtf = QString::fromLatin1(m_impression->rtf());
+        texts.conclusionPlain = m_impression->plainText();
+    }
+    return texts;
+}
+
+void ReportEditorWiring::showTexts(const ReportTexts &texts)
+{
+    m_loading = true;
+    // Older rows may hold only the plain text; the RTF column wins when it is filled.
+    const auto load = [](ReportEditor *editor, const QString &rtf, const QString &plain) {
+        if (!editor)
+            return;
+        if (!rtf.trimmed().isEmpty())
+            (void)editor->setRtf(rtfBytes(rtf));
+        else
+            (void)editor->setRtf(plain.toUtf8());
+    };
+    load(m_findings, texts.findingsRtf, texts.findingsPlain);
+    load(m_impression, texts.conclusionRtf, texts.conclusionPlain);
+    m_loading = false;
+}
+
+void ReportEditorWiring::joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination)
+{
+    m_examination = &examination;
+    RecordHooks &hooks = lifecycle.hooks();
+    hooks.readReportTexts = [this] { return readTexts(); };
+    hooks.showReportTexts = [this](const ReportTexts &texts) { showTexts(texts); };
+    for (ReportEditor *editor : {m_findings.data(), m_impression.data()}) {
+        if (!editor)
+            continue;
+        connect(editor, &QTextEdit::textChanged, this, [this] {
+            if (!m_loading && m_examination)
+                m_examination->MarkEdited();
+        });
+    }
+}
+
+void ReportEditorWiring::joinTemplates(TemplateFeature &templates)
+{
+    templates.setReportDocuments(m_findings ? m_findings->document() : nullptr,
+                                 m_impression ? m_impression->document() : nullptr);
+    templates.inserter()->setRichTextReader([](const QString &rtf, QTextDocument *document) {
+        return RtfReader::read(rtfBytes(rtf), document).ok();
+    });
+}
+
+} // namespace sd

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "records/CurrentExamination.h"
+#include "records/PatientRecord.h"
+#include "report/ReportEditor.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace sd {
+
+class CapturePage;
+class RecordLifecycle;
+class TemplateFeature;
+class Tmainform;
+
+// Puts the two report editors into the main window and joins them to the record and
+// the templates. The findings editor `r_t` ("超声表现") and the impression editor
+// `r_bgts` ("超声提示") exist once: in the capture layout they sit on the tabs "所见" and
+// "提示" of the lower page control of "新病人"; the tool button "报告页面" moves them to
+// the page "填写报告" (caption "显示视频") and back. Saving and opening a record store
+// and load both as RTF and plain text; every edit by the user marks the record edited.
+class ReportEditorWiring : public QObject
+{
+    Q_OBJECT
+
+public:
+    // capturePage: its tabs "所见"/"提示" host the editors; reportPage: the page
+    // "填写报告"; switchAction: "报告页面" (may be null).
+    ReportEditorWiring(CapturePage &capturePage, QWidget *reportPage, QAction *switchAction,
+                       QObject *parent = nullptr);
+    // The same, with the window's pages and tool button.
+    static ReportEditorWiring *create(Tmainform &window);
+
+    ReportEditor *findings() const { return m_findings; }
+    ReportEditor *impression() const { return m_impression; }
+    bool reportLayout() const { return m_reportLayout; }
+    void setReportLayout(bool report);
+
+    // Fills the lifecycle's report-text hooks and marks examination edited on edits.
+    void joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination);
+    // Template insertion writes into the editors; RTF templates are read as RTF.
+    void joinTemplates(TemplateFeature &templates);
+
+    ReportTexts readTexts() const;
+    void showTexts(const ReportTexts &texts);
+
+    // A report text kept in a text column as the RTF bytes: seven-bit text stays as it
+    // is, any other character becomes its RTF Unicode escape.
+    static QByteArray rtfBytes(const QString &text);
+
+private:
+    void placeEditors();
+
+    QPointer<CapturePage> m_capturePage;
+    QPointer<QWidget> m_reportPage;
+    QPointer<QAction> m_switch;
+    QPointer<ReportEditor> m_findings;
+    QPointer<ReportEditor> m_impression;
+    QPointer<QWidget> m_findingsHost;   // report page hosts
+    QPointer<QWidget> m_impressionHost;
+    QPointer<CurrentExamination> m_examination;
+    bool m_reportLayout = false;
+    bool m_loading = false;
+};
+
+} // namespace sd
