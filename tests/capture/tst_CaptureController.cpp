@@ -126,8 +126,10 @@ void tst_CaptureController::secondTriggerWhileRunningIsIgnored()
     QSignalSpy filed(&rig.controller, &CaptureController::imageFiled);
 
     rig.controller.captureToBuffer();
-    QTimer::singleShot(10, &rig.controller, [&] { rig.controller.captureToBuffer(); });
-    QTest::qWait(30);
+    // The second press arrives while the first capture is still running (a timer 10 ms
+    // later could fire after the first one ended on a loaded machine).
+    QVERIFY(rig.controller.isBusy());
+    rig.controller.captureToBuffer();
     QVERIFY(waitIdle(rig.controller));
     QTest::qWait(100);
 
