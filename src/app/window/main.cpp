@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
                      &sd::TemplateTreePanel::LoadTemplateRoots);
     templates->setRepository(&templateRepository);
 
-    new sd::UserCommands(*outcome.window, station, users);
+    new sd::UserCommands(*outcome.window, station, users, links.userHooks());
     records.attach(*outcome.window);
     links.attach(*outcome.window, *todayList);
     const int code = app.exec();
