@@ -3,6 +3,7 @@
 // station's statement layer and through the sqlite3/psql command-line programs. Also the
 // today list as the tab runs it (TodayListRepository: the built-in statement, read-only
 // transaction, one day and the default hundred days) and a room-mark move (RoomMarks).
+#include "support/DatabaseFixture.h"
 #include "app/DbConnection.h"
 #include "app/DbSchema.h"
 #include "app/SqlDialect.h"
@@ -322,35 +323,6 @@ void compareTodayTabWithCli(Backend &backend)
     }
 }
 
-DbLink adminLink()
-{
-    DbLink link;
-    link.provider = DbProvider::PostgreSQL;
-    link.dataSource = QStringLiteral("127.0.0.1");
-    link.database = QStringLiteral("postgres");
-    for (const QString &part : qEnvironmentVariable("SONODESK_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host"))
-            link.dataSource = value;
-        else if (key == QLatin1String("port"))
-            link.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            link.user = value;
-        else if (key == QLatin1String("dbname"))
-            link.database = value;
-    }
-    return link;
-}
-
-Status adminRun(const QString &sql)
-{
-    DbConnection admin;
-    if (Status opened = admin.open(adminLink()); !opened)
-        return opened;
-    SqlStatement statement(admin, QStringLiteral("bench"), sql);
-    return statement.exec();
-}
 
 } // namespace
 
@@ -368,8 +340,8 @@ int main(int argc, char **argv)
     }
     if (!qEnvironmentVariable("SONODESK_TEST_PG").isEmpty()) {
         pgBackend.pgDatabase = QStringLiteral("sd_bench_%1").arg(QCoreApplication::applicationPid());
-        if (adminRun(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(pgBackend.pgDatabase))) {
-            DbLink link = adminLink();
+        if (test::DatabaseFixture::postgresAdminRun(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(pgBackend.pgDatabase))) {
+            DbLink link = test::DatabaseFixture::postgresAdminLink();
             link.database = pgBackend.pgDatabase;
             pgBackend.connection = std::make_unique<DbConnection>();
             if (!pgBackend.connection->open(link) || !fill(*pgBackend.connection))
@@ -388,7 +360,7 @@ int main(int argc, char **argv)
     sqliteBackend.connection.reset();
     pgBackend.connection.reset();
     if (!pgBackend.pgDatabase.isEmpty())
-        (void)adminRun(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgBackend.pgDatabase));
+        (void)test::DatabaseFixture::postgresAdminRun(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgBackend.pgDatabase));
     delete folder;
     return 0;
 }

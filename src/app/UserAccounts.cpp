@@ -45,19 +45,26 @@ std::optional<bool> UserAccounts::checkPassword(const QString &number, const QSt
     return matches.value();
 }
 
-std::optional<TLoginQX> UserAccounts::login(const QString &name, const QString &number, const QString &password)
+bool UserAccounts::verifyNameAndPassword(const QString &name, const QString &number, const QString &password)
 {
     if (name.trimmed().isEmpty()) {
         Messages::information(QStringLiteral("请输入用户名"), hint, m_parent);
-        return std::nullopt;
+        return false;
     }
     const std::optional<bool> matches = checkPassword(number, password);
     if (!matches)
-        return std::nullopt;
+        return false;
     if (!*matches) {
         Messages::information(wrongPasswordText(), hint, m_parent);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<TLoginQX> UserAccounts::login(const QString &name, const QString &number, const QString &password)
+{
+    if (!verifyNameAndPassword(name, number, password))
+        return std::nullopt;
     Result<TLoginQX> user = m_repository.LoadUserRights(number);
     if (!user) {
         failed(user.error());
@@ -154,17 +161,8 @@ void UserAccounts::changePassword(const QString &name, const QString &number, co
 std::optional<TLoginQX> UserAccounts::switchUser(const QString &name, const QString &number, const QString &password,
                                                  const QString &currentNumber, const ShownRecord &shown)
 {
-    if (name.trimmed().isEmpty()) {
-        Messages::information(QStringLiteral("请输入用户名"), hint, m_parent);
+    if (!verifyNameAndPassword(name, number, password))
         return std::nullopt;
-    }
-    const std::optional<bool> matches = checkPassword(number, password);
-    if (!matches)
-        return std::nullopt;
-    if (!*matches) {
-        Messages::information(wrongPasswordText(), hint, m_parent);
-        return std::nullopt;
-    }
     const QString savedBy = shown.docGH.trimmed().isEmpty() ? currentNumber : shown.docGH.trimmed();
     if (shown.reported && savedBy != number.trimmed()) {
         Messages::information(QStringLiteral("   当前记录的已打印，且检查医生与要切换的医生不一致！\r\n\r\n请返回后，新建病例后，再切换！！！"),

@@ -72,6 +72,9 @@ public:
 private:
     bool failed(const Status &status);
     std::optional<bool> checkPassword(const QString &number, const QString &password);
+    // "确定" and "切换" alike: a name is given and the password is that of the chosen
+    // number's row; each refusal is shown.
+    bool verifyNameAndPassword(const QString &name, const QString &number, const QString &password);
 
     UserRepository &m_repository;
     QWidget *m_parent;

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const sd::Result<sd::ReportTemplate> report = sd::Fr3Reader::readData(input, QStringLiteral("fuzz.fr3"));
     if (!report)
         return 0;
-    sd::ReportRecords data;
-    data.setRecord(QStringLiteral("db"), {{QStringLiteral("name"), QStringLiteral("张三")}});
-    (void)sd::ReportLayout::build(report.value(), data, QDateTime(QDate(2024, 1, 31), QTime(9, 5)));
+    sd::ReportRecords records;
+    records.setRecord(QStringLiteral("db"), {{QStringLiteral("name"), QStringLiteral("张三")}});
+    (void)sd::ReportLayout::build(report.value(), records, QDateTime(QDate(2024, 1, 31), QTime(9, 5)));
     return 0;
 }

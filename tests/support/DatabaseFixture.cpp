@@ -12,10 +12,8 @@
 
 namespace sd::test {
 
-namespace {
-
 // The server named by SONODESK_TEST_PG, as a link to its maintenance database.
-DbLink adminLink()
+DbLink DatabaseFixture::postgresAdminLink()
 {
     DbLink link;
     link.provider = DbProvider::PostgreSQL;
@@ -41,14 +39,16 @@ DbLink adminLink()
     return link;
 }
 
-Status adminRun(const QString &sql)
+Status DatabaseFixture::postgresAdminRun(const QString &sql)
 {
     DbConnection admin;
-    if (Status opened = admin.open(adminLink()); !opened)
+    if (Status opened = admin.open(postgresAdminLink()); !opened)
         return opened;
     SqlStatement statement(admin, QStringLiteral("fixture"), sql);
     return statement.exec();
 }
+
+namespace {
 
 int databaseCounter = 0;
 
@@ -100,12 +100,12 @@ Status DatabaseFixture::open(const QString &backend, bool withSchema)
                            .arg(QCoreApplication::applicationPid())
                            .arg(++databaseCounter)
                            .arg(QRandomGenerator::global()->generate() % 1000000);
-        if (Status created = adminRun(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' STRATEGY FILE_COPY").arg(m_pgDatabase));
+        if (Status created = postgresAdminRun(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' STRATEGY FILE_COPY").arg(m_pgDatabase));
             !created) {
             m_pgDatabase.clear();
             return created;
         }
-        m_link = adminLink();
+        m_link = postgresAdminLink();
         m_link.database = m_pgDatabase;
     } else {
         return makeError(ErrorCode::InvalidArgument, backend);
@@ -134,7 +134,7 @@ void DatabaseFixture::dropDatabase()
 {
     if (m_pgDatabase.isEmpty())
         return;
-    const Status dropped = adminRun(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+    const Status dropped = postgresAdminRun(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
     if (!dropped)
         qWarning("DatabaseFixture: %s", qPrintable(dropped.error().logText()));
     m_pgDatabase.clear();

@@ -34,6 +34,10 @@ public:
     static QString currentBackend();
     static bool postgresAvailable();
     static bool postgresRequired();
+    // The server named by SONODESK_TEST_PG, as a link to its maintenance database, and a
+    // statement run there (CREATE/DROP DATABASE). Also used by the benchmarks.
+    static DbLink postgresAdminLink();
+    static Status postgresAdminRun(const QString &sql);
 
     // Creates a fresh database for backend ("sqlite" or "postgres") and opens
     // connection() on it; withSchema runs the schema creation.

@@ -90,7 +90,7 @@ void tst_UserCommands::writeStation()
 {
     QFile config(m_db->folder() + QStringLiteral("/config.xml"));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><DataBase MainDBLinkFile=\"main.udl\"/></config>\n");
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><DataBase MainDBLinkFile=\"main.udl\"/><Application Demo=\"True\"/></config>\n");
     config.close();
     QVERIFY(m_db->writeLinkFile(m_db->folder() + QStringLiteral("/main.udl")).ok());
 }
