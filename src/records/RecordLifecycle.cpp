@@ -509,6 +509,41 @@ Status RecordLifecycle::releaseShownLock()
     return LockRecord(m_examination.id(), false);
 }
 
+Status RecordLifecycle::handOverShown(const LockOwner &previous)
+{
+    if (!m_examination.isOpen())
+        return {};
+    const LockOwner now = owner();
+    Result<bool> handed = m_repository.handOver(m_examination.id(), previous, now);
+    if (!handed) {
+        log(QStringLiteral("切换用户"), handed.error().logText());
+        return handed.error();
+    }
+    if (!handed.value()) {
+        // Another user holds the record: it stays theirs and read-only here.
+        log(QStringLiteral("切换用户"), QStringLiteral("record %1 not handed over: locked by another user")
+                                          .arg(m_examination.csid()));
+        return {};
+    }
+    m_examination.setLock(RecordLock::None);
+    if (m_hooks.readForm && m_hooks.showForm) {
+        PatientRecord form = m_hooks.readForm();
+        if (form.jianchadoc != now.name) {
+            form.jianchadoc = now.name;
+            m_hooks.showForm(form);
+            m_examination.MarkEdited();
+        }
+    }
+    return {};
+}
+
+Result<ReportMark> RecordLifecycle::shownReportMark()
+{
+    if (!m_examination.isOpen())
+        return ReportMark{};
+    return m_repository.reportMark(m_examination.id());
+}
+
 Status RecordLifecycle::checkEditTimeLimit(SaveMode mode, const StoredRecord &stored)
 {
     const TLoginQX &user = *m_context.user;

@@ -118,6 +118,13 @@ public:
     Status LockRecord(qlonglong id, bool take);
     // The shutdown hooks.
     Status releaseShownLock();
+
+    // Switching the user (the station's user is already the new one): the shown record
+    // is given to the new user, its lock cleared, unless a user other than previous holds
+    // it; the examining doctor of the form becomes the new name.
+    Status handOverShown(const LockOwner &previous);
+    // `reportstate` and `DocGH` of the shown record; nothing reported when none is shown.
+    Result<ReportMark> shownReportMark();
     Status deleteEmptyRecords(const QString &room);
 
     // A cleared form for a new record (ClearForm).

@@ -144,6 +144,18 @@ Result<qlonglong> RecordRepository::idForCsid(const QString &csid)
     return select.integer64(QStringLiteral("id"));
 }
 
+Result<QString> RecordRepository::imagePathOf(const QString &csid)
+{
+    SqlStatement select(m_main, QStringLiteral("imagePathOf"),
+                        QStringLiteral("SELECT imagepath FROM patient WHERE csid = :csid"));
+    select.bindText(QStringLiteral("csid"), csid);
+    if (Status ran = select.exec(); !ran)
+        return ran.error();
+    if (!select.next())
+        return makeError(ErrorCode::DbNotFound, QStringLiteral("imagePathOf: ") + csid);
+    return select.text(QStringLiteral("imagepath")).trimmed();
+}
+
 Result<LockState> RecordRepository::lockState(qlonglong id)
 {
     SqlStatement select(m_main, QStringLiteral("lockState"),
@@ -190,6 +202,38 @@ Status RecordRepository::releaseLock(qlonglong id, const LockOwner &owner)
     update.bind(QStringLiteral("id"), id);
     bindOwner(update, owner);
     return update.exec();
+}
+
+Result<bool> RecordRepository::handOver(qlonglong id, const LockOwner &previous, const LockOwner &newUser)
+{
+    // The lock columns move together: a cleared lock keeps the name and the number of
+    // the user the record now belongs to.
+    SqlStatement update(m_main, QStringLiteral("handOver"),
+                        QStringLiteral("UPDATE patient SET lock = 0, DOCuser = :name, DOCuserGH = :number WHERE id = :id AND ")
+                            + notLockedByOther);
+    update.bindText(QStringLiteral("name"), newUser.name)
+        .bindText(QStringLiteral("number"), newUser.number)
+        .bind(QStringLiteral("id"), id);
+    bindOwner(update, previous);
+    if (Status ran = update.exec(); !ran)
+        return ran.error();
+    return update.rowsAffected() == 1;
+}
+
+Result<ReportMark> RecordRepository::reportMark(qlonglong id)
+{
+    SqlStatement select(m_main, QStringLiteral("reportMark"),
+                        QStringLiteral("SELECT ReportState, DocGH FROM patient WHERE id = :id"));
+    select.bind(QStringLiteral("id"), id);
+    if (Status ran = select.exec(); !ran)
+        return ran.error();
+    ReportMark mark;
+    if (!select.next())
+        return mark;
+    mark.exists = true;
+    mark.reported = select.bit(QStringLiteral("ReportState"));
+    mark.savedByNumber = select.text(QStringLiteral("DocGH")).trimmed();
+    return mark;
 }
 
 Result<bool> RecordRepository::csidUsedElsewhere(const QString &csid, qlonglong id)

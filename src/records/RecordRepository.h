@@ -74,6 +74,14 @@ struct LockState
     QString holderNumber;
 };
 
+// Whether a record's report is out and who saved it last (`DocGH`, the user number).
+struct ReportMark
+{
+    bool exists = false;
+    bool reported = false;
+    QString savedByNumber;
+};
+
 // A record of a room that the clean-up at exit may delete.
 struct EmptyRecordCandidate
 {
@@ -101,6 +109,9 @@ public:
     Result<StoredRecord> load(qlonglong id);
     // DbNotFound when there is no such row.
     Result<qlonglong> idForCsid(const QString &csid);
+    // The stored image sub-path (`imagepath`, trimmed) of csid; DbNotFound when there
+    // is no such row.
+    Result<QString> imagePathOf(const QString &csid);
 
     Result<LockState> lockState(qlonglong id);
     // True when owner holds the lock afterwards: taken when the row is unlocked or
@@ -109,6 +120,12 @@ public:
     // Releases owner's lock; a lock held by another user is left alone.
     Status releaseLock(qlonglong id, const LockOwner &owner);
     static bool heldByOther(const LockState &state, const LockOwner &owner);
+    // Switching the user: the record is given to newUser (DOCuser and DOCuserGH) and its
+    // lock is cleared, unless a user other than previous holds it. False when nothing
+    // was written (no such row, or locked by another user).
+    Result<bool> handOver(qlonglong id, const LockOwner &previous, const LockOwner &newUser);
+    // `reportstate` and `DocGH` of the record (exists false when there is no such row).
+    Result<ReportMark> reportMark(qlonglong id);
 
     // True when a record other than id has csid.
     Result<bool> csidUsedElsewhere(const QString &csid, qlonglong id);

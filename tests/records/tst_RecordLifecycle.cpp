@@ -180,7 +180,65 @@ private Q_SLOTS:
     void emptyRecordCleanUpKeepsWork_data() { DatabaseFixture::addBackendRows(); }
     void emptyRecordCleanUpKeepsWork();
     void subPathFormat();
+    void switchUserHandsOverShownRecord_data() { DatabaseFixture::addBackendRows(); }
+    void switchUserHandsOverShownRecord();
 };
+
+void tst_RecordLifecycle::switchUserHandsOverShownRecord()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    // Nothing shown: nothing reported, nothing to hand over.
+    QVERIFY(!station.lifecycle->shownReportMark().value().reported);
+    QVERIFY(station.lifecycle->handOverShown(station.lifecycle->owner()).ok());
+
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    DbConnection &db = fixture.connection();
+    QCOMPARE(station.examination.lock(), RecordLock::Own);
+    QCOMPARE(station.lifecycle->shownReportMark().value().reported, false);
+    SqlStatement printed(db, QStringLiteral("printed"),
+                         QStringLiteral("UPDATE patient SET ReportState = 1, DocGH = :gh WHERE id = :id"));
+    printed.bindText(QStringLiteral("gh"), QStringLiteral("7 ")).bind(QStringLiteral("id"), id.value());
+    QVERIFY(printed.exec().ok());
+    const ReportMark mark = station.lifecycle->shownReportMark().value();
+    QVERIFY(mark.exists);
+    QVERIFY(mark.reported);
+    QCOMPARE(mark.savedByNumber, QStringLiteral("7"));
+
+    // The switch: the station's user is already the new one when the record is handed over.
+    const LockOwner previous = station.lifecycle->owner();
+    station.user.name = QStringLiteral("李医生");
+    station.user.number = QStringLiteral("8");
+    station.examination.setUnsaved(false);
+    QVERIFY(station.lifecycle->handOverShown(previous).ok());
+    QCOMPARE(column(db, id.value(), QStringLiteral("lock")).toInt(), 0);
+    QCOMPARE(text(db, id.value(), QStringLiteral("DOCuser")).trimmed(), QStringLiteral("李医生"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("DOCuserGH")).trimmed(), QStringLiteral("8"));
+    QCOMPARE(station.examination.lock(), RecordLock::None);
+    QCOMPARE(station.form.jianchadoc, QStringLiteral("李医生"));
+    QVERIFY(station.examination.unsaved());
+    // The new user saves it and takes its lock as any user does.
+    QVERIFY(station.lifecycle->LockRecord(id.value(), true).ok());
+    QCOMPARE(station.examination.lock(), RecordLock::Own);
+
+    // A record another user holds is not taken from them by a switch here.
+    QVERIFY(station.lifecycle->releaseShownLock().ok());
+    TestStation other;
+    QVERIFY(other.open(fixture.link(), QStringLiteral("超声二室"), QStringLiteral("王医生"), QStringLiteral("9")).ok());
+    QVERIFY(other.lifecycle->repository().takeLock(id.value(), other.lifecycle->owner()).value());
+    const LockOwner second = station.lifecycle->owner();
+    station.user.name = QStringLiteral("赵医生");
+    station.user.number = QStringLiteral("10");
+    station.form.jianchadoc = QStringLiteral("李医生");
+    QVERIFY(station.lifecycle->handOverShown(second).ok());
+    QCOMPARE(column(db, id.value(), QStringLiteral("lock")).toInt(), 1);
+    QCOMPARE(text(db, id.value(), QStringLiteral("DOCuser")).trimmed(), QStringLiteral("王医生"));
+    QCOMPARE(text(db, id.value(), QStringLiteral("DOCuserGH")).trimmed(), QStringLiteral("9"));
+    QCOMPARE(station.form.jianchadoc, QStringLiteral("李医生"));
+}
 
 void tst_RecordLifecycle::subPathFormat()
 {

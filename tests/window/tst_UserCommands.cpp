@@ -14,6 +14,11 @@
 #include "app/window/StationStartup.h"
 #include "app/window/Tmainform.h"
 #include "app/window/UserCommands.h"
+#include "app/SqlStatement.h"
+#include "app/window/FeatureLinks.h"
+#include "app/window/RecordWiring.h"
+#include "records/CurrentExamination.h"
+#include "records/RecordLifecycle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +69,7 @@ private Q_SLOTS:
     void getManagerRightEnablesSave_data();
     void getManagerRightEnablesSave();
     void switchUserAndRights();
+    void printedRecordOfAnotherDoctorRefusesSwitch();
 
 private:
     void writeStation();
@@ -212,7 +219,7 @@ void tst_UserCommands::switchUserAndRights()
     int settingsOpened = 0;
     QString handedTo;
     hooks.openSystemSettings = [&] { ++settingsOpened; };
-    hooks.userSwitched = [&](const TLoginQX &user) { handedTo = user.name; };
+    hooks.userSwitched = [&](const TLoginQX &, const TLoginQX &user) { handedTo = user.name; };
     auto commands = new UserCommands(*m_window, *m_station, *m_users, hooks);
     QVERIFY(m_window->menus()->switchUserAction->isEnabled());
     QVERIFY(commands->userManagementAction()->isVisible());
@@ -231,6 +238,73 @@ void tst_UserCommands::switchUserAndRights()
     m_window->menus()->systemSettingsAction->trigger();
     QCOMPARE(settingsOpened, 1);
     QCOMPARE(m_shown, QStringList{QStringLiteral("    您没有权限来执行此操作！")});
+}
+
+void tst_UserCommands::printedRecordOfAnotherDoctorRefusesSwitch()
+{
+    QTemporaryDir roots;
+    for (const QString &name : {QStringLiteral("CSServer1"), QStringLiteral("RecordServer1")}) {
+        SqlStatement paths(m_db->connection(), QStringLiteral("paths"),
+                           QStringLiteral("INSERT INTO ServerImagePath (ServerName, ImagePath, localImagePath) "
+                                          "VALUES (:name, :server, :local)"));
+        {
+            paths.bindText(QStringLiteral("name"), name)
+                .bindText(QStringLiteral("server"), QStringLiteral("\\\\server\\images"))
+                .bindText(QStringLiteral("local"), roots.filePath(name));
+            QVERIFY(paths.exec().ok());
+        }
+    }
+    QVERIFY(m_station->open(m_db->folder()).ok());
+    QVERIFY(m_dm->create().ok());
+    m_station->user() = m_users->LoadUserRights(QStringLiteral("1")).value();
+    m_station->user().B_DengJi = true;
+    MainformServices services;
+    m_window = std::make_unique<Tmainform>(*m_station, services);
+    QVERIFY(m_window->create().ok());
+    RecordWiring records(*m_station);
+    records.attach(*m_window);
+    QVERIFY(records.lifecycle());
+    FeatureLinks links(*m_station, *m_dm, records);
+    new UserCommands(*m_window, *m_station, *m_users, links.userHooks());
+
+    // The manager's record is printed.
+    const Result<qlonglong> printed = records.lifecycle()->CreateRecord();
+    QVERIFY2(printed.ok(), printed.ok() ? "" : qPrintable(printed.error().logText()));
+    SqlStatement report(m_dm->mainconnect(), QStringLiteral("report"),
+                        QStringLiteral("UPDATE patient SET ReportState = 1, DocGH = '1' WHERE id = :id"));
+    report.bind(QStringLiteral("id"), printed.value());
+    QVERIFY(report.exec().ok());
+
+    const QString refused =
+        QStringLiteral("   当前记录的已打印，且检查医生与要切换的医生不一致！\r\n\r\n请返回后，新建病例后，再切换！！！");
+    m_shown.clear();
+    answerNextDialog(this, QStringLiteral("2"), QStringLiteral("b"), "Button_Switch");
+    m_window->menus()->switchUserAction->trigger();
+    QCOMPARE(m_shown, QStringList{refused});
+    QCOMPARE(m_station->user().number, QStringLiteral("1"));
+
+    // After a new record the switch succeeds and the shown record goes to the new user.
+    m_shown.clear();
+    const Result<qlonglong> fresh = records.lifecycle()->CreateRecord();
+    QVERIFY(fresh.ok());
+    answerNextDialog(this, QStringLiteral("2"), QStringLiteral("b"), "Button_Switch");
+    m_window->menus()->switchUserAction->trigger();
+    QVERIFY2(!m_shown.contains(refused), qPrintable(m_shown.join(QLatin1Char('|'))));
+    QCOMPARE(m_station->user().number, QStringLiteral("2"));
+    const QString select = QStringLiteral("SELECT lock, DOCuser, DOCuserGH FROM patient WHERE id = :id");
+    SqlStatement row(m_dm->mainconnect(), QStringLiteral("row"), select);
+    row.bind(QStringLiteral("id"), fresh.value());
+    QVERIFY(row.exec().ok() && row.next());
+    QVERIFY(!row.bit(QStringLiteral("lock")));
+    QCOMPARE(row.text(QStringLiteral("DOCuser")).trimmed(), QStringLiteral("张三"));
+    QCOMPARE(row.text(QStringLiteral("DOCuserGH")).trimmed(), QStringLiteral("2"));
+    QCOMPARE(records.form()->values().jianchadoc, QStringLiteral("张三"));
+    // The printed record, no longer shown, is not handed over.
+    SqlStatement first(m_dm->mainconnect(), QStringLiteral("first"), select);
+    first.bind(QStringLiteral("id"), printed.value());
+    QVERIFY(first.exec().ok() && first.next());
+    QVERIFY(first.text(QStringLiteral("DOCuserGH")).trimmed() != QStringLiteral("2"));
+    m_window.reset();
 }
 
 QTEST_MAIN(tst_UserCommands)

@@ -8,7 +8,9 @@
 #include "app/window/RecordWiring.h"
 #include "app/window/Tmainform.h"
 #include "app/window/TodayListWiring.h"
+#include "capture/CaptureBackend.h"
 #include "capture/CaptureBuffer.h"
+#include "capture/CaptureController.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "records/TodayListController.h"
@@ -63,6 +65,65 @@ void FeatureLinks::fillCaptureHooks(CaptureHooks &hooks)
     };
 }
 
+UserCommands::Hooks FeatureLinks::userHooks()
+{
+    UserCommands::Hooks hooks;
+    hooks.shownRecord = [this] {
+        UserAccounts::ShownRecord shown;
+        RecordLifecycle *lifecycle = m_records.lifecycle();
+        if (!lifecycle)
+            return shown;
+        const Result<ReportMark> mark = lifecycle->shownReportMark();
+        if (!mark) {
+            // Unknown state: treated as reported by someone else, so the switch is refused
+            // rather than a printed record changing hands unchecked.
+            m_station.log().error(QStringLiteral("切换用户"), mark.error().logText());
+            shown.reported = true;
+            shown.docGH = QStringLiteral("?");
+            return shown;
+        }
+        shown.reported = mark.value().reported;
+        shown.docGH = mark.value().savedByNumber;
+        return shown;
+    };
+    hooks.userSwitched = [this](const TLoginQX &previous, const TLoginQX &) {
+        if (RecordLifecycle *lifecycle = m_records.lifecycle())
+            (void)lifecycle->handOverShown({previous.name, previous.number});
+    };
+    return hooks;
+}
+
+void FeatureLinks::captureInto(Tmainform &window, const QString &csid)
+{
+    static const QString title = QStringLiteral("采集");
+    CaptureWiring *capture = window.capture();
+    if (!capture || !capture->controller())
+        return;
+    CaptureController *controller = capture->controller();
+    if (controller->isBusy()) {
+        m_station.log().add(title, QStringLiteral("ignored: a capture is still running"));
+        return;
+    }
+    RecordRepository repository(m_dm.mainconnect());
+    const Result<QString> stored = repository.imagePathOf(csid);
+    RoomMarkTarget target;
+    target.csid = csid;
+    if (stored)
+        target.imagePath = stored.value();
+    const Result<QString> folder = stored ? marks().captureFolder(target) : Result<QString>(stored.error());
+    if (!folder) {
+        // No row, no image path, or one that leaves the image root: nothing is captured.
+        m_station.log().warning(title, folder.error().logText());
+        Messages::warning(QStringLiteral("图像路径出错"), title, &window);
+        return;
+    }
+    const CurrentExamination *shown = m_records.examination();
+    if (shown && shown->isOpen() && shown->csid() == csid && capture->isRecordOpen())
+        controller->captureToBuffer(); // the shown record: its strip shows the picture
+    else
+        controller->captureToDirectory(folder.value());
+}
+
 void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
 {
     RecordLifecycle *lifecycle = m_records.lifecycle();
@@ -97,6 +158,14 @@ void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
     if (lifecycle && todayList.controller()) {
         connect(todayList.controller(), &TodayListController::openRecordRequested, lifecycle,
                 [lifecycle](qlonglong id, const QString &) { lifecycle->OpenRecord(id); });
+        connect(todayList.controller(), &TodayListController::saveShownRecordRequested, lifecycle, [lifecycle] {
+            if (lifecycle->examination().isOpen())
+                (void)lifecycle->SaveRecord(RecordLifecycle::SaveMode::Interactive);
+        });
+    }
+    if (todayList.controller()) {
+        connect(todayList.controller(), &TodayListController::captureIntoRequested, this,
+                [this, &window](const QString &csid) { captureInto(window, csid); });
     }
 }
 

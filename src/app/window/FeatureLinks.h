@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/UserCommands.h"
 #include "records/RoomMarks.h"
 
 #include <QObject>
@@ -17,7 +18,8 @@ class TodayListWiring;
 
 // Joins features that each came with hooks for the others: the open examination's
 // folder for capture, the captured images for the record's save and open, the room
-// marks for record creation and split capture, today's list opening records.
+// marks for record creation and split capture, today's list opening, saving and
+// capturing into records, the user switch handing over the shown record.
 class FeatureLinks : public QObject
 {
     Q_OBJECT
@@ -28,11 +30,15 @@ public:
 
     // Before start-up: what capture asks of the record and the room marks.
     void fillCaptureHooks(CaptureHooks &hooks);
+    // Switching the user: the shown record's report mark, and its hand-over.
+    UserCommands::Hooks userHooks();
     // After start-up, with the window and today's list in place.
     void attach(Tmainform &window, TodayListWiring &todayList);
 
 private:
     RoomMarks &marks();
+    // Today's list "采集": one capture into csid's image folder without opening it.
+    void captureInto(Tmainform &window, const QString &csid);
 
     Station &m_station;
     Tdm &m_dm;

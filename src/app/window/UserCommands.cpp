@@ -53,12 +53,13 @@ void UserCommands::TB_SwitchUserClick()
     TSwitchUserForm form(m_repository, m_station.user(), shown, &m_window);
     if (form.exec() != QDialog::Accepted || !form.user())
         return;
+    const TLoginQX previous = m_station.user();
     m_station.user() = *form.user();
     m_window.statusPanes()->setUser(m_station.user().name);
     m_station.log().add(QStringLiteral("切换用户"), m_station.user().number + QLatin1Char(' ') + m_station.user().name);
     applyRights();
     if (m_hooks.userSwitched)
-        m_hooks.userSwitched(m_station.user());
+        m_hooks.userSwitched(previous, m_station.user());
     Q_EMIT userSwitched(m_station.user().name);
 }
 

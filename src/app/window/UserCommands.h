@@ -31,7 +31,7 @@ public:
         std::function<UserAccounts::ShownRecord()> shownRecord;
         // After a switch: the record lifecycle gives the shown record to the new user,
         // the HIS registers the department and user, the input method is re-applied.
-        std::function<void(const TLoginQX &user)> userSwitched;
+        std::function<void(const TLoginQX &previous, const TLoginQX &user)> userSwitched;
         // The settings window, opened after the rights guard allowed "系统设置".
         std::function<void()> openSystemSettings;
     };

@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
                      &sd::TemplateTreePanel::LoadTemplateRoots);
     templates->setRepository(&templateRepository);
 
-    new sd::UserCommands(*outcome.window, station, users);
+    new sd::UserCommands(*outcome.window, station, users, links.userHooks());
     records.attach(*outcome.window);
     // The report editors r_t / r_bgts: stored with the record, written by the templates.
     auto *editors = sd::ReportEditorWiring::create(*outcome.window);
