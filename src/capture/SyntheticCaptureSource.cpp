@@ -107,6 +107,12 @@ void SyntheticCaptureSource::stopSource()
     m_thread.join();
 }
 
+void SyntheticCaptureSource::setStalled(bool stalled)
+{
+    std::lock_guard publishing(m_publishMutex);
+    m_stalled = stalled;
+}
+
 void SyntheticCaptureSource::run()
 {
     using Clock = std::chrono::steady_clock;
@@ -119,8 +125,15 @@ void SyntheticCaptureSource::run()
         if (m_stalled)
             continue;
         lock.unlock();
-        // The frame number counts the frames made, so a test knows which one it got.
-        publishFrame(makeFrame(m_frameSize, ++m_made));
+        {
+            // The frame number counts the frames made, so a test knows which one it got.
+            QImage frame = makeFrame(m_frameSize, m_made + 1);
+            std::lock_guard publishing(m_publishMutex);
+            if (!m_stalled) {
+                ++m_made;
+                publishFrame(std::move(frame));
+            }
+        }
         lock.lock();
     }
 }

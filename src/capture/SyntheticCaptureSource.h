@@ -42,7 +42,10 @@ public:
     // Faults. initialise() fails with error once it is set.
     void failInitialise(std::optional<Error> error);
     // While stalled the thread keeps running but delivers no frame (a hung device).
-    void setStalled(bool stalled) { m_stalled = stalled; }
+    // Once this returns, no frame made before it is published any more (a frame being
+    // made at that moment is dropped), so a test that stalls the source knows that any
+    // grab after it gets nothing new.
+    void setStalled(bool stalled);
     // Emits sourceError with error (as a bus error would), which stops the source.
     void injectSourceError(const Error &error) { reportSourceError(error); }
 
@@ -67,6 +70,7 @@ private:
 
     std::thread m_thread;
     std::mutex m_wakeMutex;
+    std::mutex m_publishMutex; // held from the stall check to the end of a publication
     std::condition_variable m_wake;
     bool m_quit = false;
     quint64 m_made = 0;
