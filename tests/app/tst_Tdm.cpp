@@ -4,6 +4,7 @@
 #include "app/Station.h"
 #include "app/Tdm.h"
 #include "support/DatabaseFixture.h"
+#include "support/MessageRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,21 +14,9 @@
 using namespace sd;
 using sd::test::DatabaseFixture;
 
-namespace {
+using sd::test::MessageRecorder;
 
-// Answers every message box and remembers its text.
-struct MessageRecorder
-{
-    MessageRecorder()
-    {
-        Messages::setResponder([this](const Messages::Request &request) {
-            texts.append(request.text);
-            return Messages::Ok;
-        });
-    }
-    ~MessageRecorder() { Messages::setResponder(nullptr); }
-    QStringList texts;
-};
+namespace {
 
 bool logHas(Station &station, const QString &title, const QString &part)
 {

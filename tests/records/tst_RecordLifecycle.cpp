@@ -10,6 +10,7 @@
 #include "records/NumberClass.h"
 #include "records/RecordLifecycle.h"
 #include "support/DatabaseFixture.h"
+#include "support/RecordStationFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,20 +49,8 @@ struct TestStation
     {
         if (Status opened = connection.open(link); !opened)
             return opened;
-        const QString config = folder.filePath(QStringLiteral("config.xml"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return makeError(ErrorCode::FileWriteFailed, config);
-        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config/>\n");
-        file.close();
-        if (Status loaded = settings.LoadFromFile(config); !loaded)
-            return loaded;
-        QDir(folder.path()).mkpath(QStringLiteral("reportformat"));
-        QFile format(folder.filePath(QStringLiteral("reportformat/a4.fr3")));
-        if (!format.open(QIODevice::WriteOnly))
-            return makeError(ErrorCode::FileWriteFailed, format.fileName());
-        format.write("<TfrxReport/>");
-        format.close();
+        if (Status written = test::writeRecordStationFiles(folder.path(), settings); !written)
+            return written;
         numbers = std::make_unique<ExaminationNumbers>(settings, connection);
         if (Status rule = numbers->LoadNumberRule(); !rule)
             return rule;

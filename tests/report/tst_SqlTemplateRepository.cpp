@@ -8,12 +8,15 @@
 #include "report/TemplateDemoData.h"
 #include "report/TemplateTree.h"
 #include "support/DatabaseFixture.h"
+#include "support/MessageRecorder.h"
 
 #include <QFile>
 #include <QTest>
 
 using namespace sd;
 using sd::test::DatabaseFixture;
+
+using sd::test::MessageRecorder;
 
 namespace {
 
@@ -30,20 +33,6 @@ int count(DbConnection &connection, const QString &table)
     SqlStatement statement(connection, QStringLiteral("count"), QStringLiteral("SELECT count(*) AS n FROM ") + table);
     return statement.exec().ok() && statement.next() ? statement.integer(QStringLiteral("n")) : -1;
 }
-
-// Answers every message box and remembers its text.
-struct MessageRecorder
-{
-    MessageRecorder()
-    {
-        Messages::setResponder([this](const Messages::Request &request) {
-            texts.append(request.text);
-            return Messages::Ok;
-        });
-    }
-    ~MessageRecorder() { Messages::setResponder(nullptr); }
-    QStringList texts;
-};
 
 } // namespace
 
