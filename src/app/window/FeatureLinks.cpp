@@ -146,11 +146,23 @@ void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
         }
     }
     if (capture && m_records.examination()) {
-        // A record's folders are set after it becomes the shown one: follow both.
-        connect(m_records.examination(), &CurrentExamination::recordChanged, capture,
-                [capture](qlonglong) { capture->onRecordChanged(); });
-        connect(m_records.examination(), &CurrentExamination::foldersChanged, capture,
-                [capture](const QString &) { capture->onRecordChanged(); });
+        // Showing a record and setting its folders are two signals, in either order
+        // (creation shows first, opening sets the folders first). The strip is reloaded
+        // once, after both, so it never reads another record's folder or reads twice.
+        auto follow = [this, capture] {
+            if (m_captureFollowPending)
+                return;
+            m_captureFollowPending = true;
+            QMetaObject::invokeMethod(
+                capture,
+                [this, capture] {
+                    m_captureFollowPending = false;
+                    capture->onRecordChanged();
+                },
+                Qt::QueuedConnection);
+        };
+        connect(m_records.examination(), &CurrentExamination::recordChanged, capture, follow);
+        connect(m_records.examination(), &CurrentExamination::foldersChanged, capture, follow);
         // A capture is an edit of the shown record: "保存" becomes available.
         connect(capture, &CaptureWiring::recordEdited, m_records.examination(), &CurrentExamination::MarkEdited);
         capture->onRecordChanged();

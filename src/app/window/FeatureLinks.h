@@ -44,6 +44,7 @@ private:
     Tdm &m_dm;
     RecordWiring &m_records;
     std::unique_ptr<RoomMarks> m_marks;
+    bool m_captureFollowPending = false;
 };
 
 } // namespace sd
