@@ -43,7 +43,7 @@
     X(4003, RecordNumberTaken, "超声号已存在", "examination number used by another record") \
     X(4004, RecordFolderFailed, "创建病人文件夹失败，请检查存储路径设置，后重新建新病例!", "examination folder failed") \
     X(4400, RecordNotInRoom, "该病例不属于本诊室", "record is not of this room")              \
-    X(4401, NoCaptureTarget, "没有采集目标病例", "no capture target marked in the room")     \
+    X(4401, NoCaptureTarget, "没有采集目标病例,请先设置采集状态!", "no capture target marked in the room")     \
     X(4402, ExportFailed, "无法调用Excel！", "spreadsheet export failed")                   \
     X(5000, CaptureFailed, "采集图像失败!", "frame grab failed")                        \
     X(5001, CaptureTimeout, "采集图像失败!", "no new frame within the wait")              \
@@ -57,7 +57,6 @@
     X(5009, JpegEncodeFailed, "图像压缩失败", "JPEG encoding failed")                     \
     X(5010, JpegDecodeFailed, "图像解码失败", "JPEG decoding failed")                     \
     X(5011, VideoControlFailed, "视频参数设置失败", "video control failed")                \
-    X(5012, CaptureTargetMissing, "没有采集目标病例,请先设置采集状态!", "no capture target marked") \
     X(6000, RtfNotRtf, "报告格式错误", "not RTF text")                                    \
     X(6001, RtfTooLarge, "报告内容过大", "RTF text too large")                             \
     X(7000, ReportTemplateUnreadable, "报表模板文件无法读取", "report template unreadable") \

@@ -494,13 +494,13 @@ void CaptureWiring::captureToSplitTarget()
     }
     Result<CaptureTarget> target =
         m_hooks.readCaptureTarget ? m_hooks.readCaptureTarget()
-                                  : Result<CaptureTarget>(makeError(ErrorCode::CaptureTargetMissing, QStringLiteral("room marks not available")));
+                                  : Result<CaptureTarget>(makeError(ErrorCode::NoCaptureTarget, QStringLiteral("room marks not available")));
     if (target.ok() && !target.value().isUsable())
-        target = makeError(ErrorCode::CaptureTargetMissing, QStringLiteral("no capture target marked in room ") + m_station.roomName());
+        target = makeError(ErrorCode::NoCaptureTarget, QStringLiteral("no capture target marked in room ") + m_station.roomName());
     if (!target.ok()) {
         // Never into the bare image root: without a target nothing is captured.
         m_station.log().warning(QStringLiteral("[多态采集]"), target.error().logText());
-        Messages::warning(makeError(ErrorCode::CaptureTargetMissing, QString()).userText(), captureTitle, &m_window);
+        Messages::warning(makeError(ErrorCode::NoCaptureTarget, QString()).userText(), captureTitle, &m_window);
         return;
     }
     const CaptureTarget &marked = target.value();
