@@ -779,6 +779,7 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
         if (Status added = m_repository.rememberClinicalDiagnosis(form.linchuanzhenduan.trimmed()); !added)
             m_context.log->error(QStringLiteral("临床诊断"), added.error().logText());
     }
+    m_examination.setUnsaved(false);
     Q_EMIT recordSaved(id);
     return {};
 }
