@@ -155,24 +155,28 @@ void tst_ExaminationEndToEnd::oneExamination()
     QCOMPARE(name->text(), patientName);
     QTest::keyClick(name, Qt::Key_Return);
 
-    // Three captures, each filed as a JPEG before the next.
+    // Three captures, each filed as a JPEG and shown as a thumbnail before the next.
+    auto *strip = window.findChild<ThumbnailStrip *>(QStringLiteral("Image_Box"));
+    QVERIFY(strip);
+    const auto thumbnailAt = [strip](int index) -> QWidget * {
+        for (QWidget *child : strip->widget()->findChildren<QWidget *>())
+            if (child->property("sdThumbnailIndex").isValid() && child->property("sdThumbnailIndex").toInt() == index)
+                return child;
+        return nullptr;
+    };
     for (int count = 1; count <= 3; ++count) {
         QTRY_VERIFY_WITH_TIMEOUT(window.tools()->capture->isEnabled(), 5000);
         window.tools()->capture->trigger();
-        QTRY_VERIFY2_WITH_TIMEOUT(filesIn(imageFolder, QStringLiteral("c*.jpg")).size() == count, qPrintable(logTail(folder)), 10000);
+        (void)QTest::qWaitFor([&] { return thumbnailAt(count - 1) || !shown.isEmpty(); }, 10000);
+        if (filesIn(imageFolder, QStringLiteral("c*.jpg")).size() != count)
+            qInfo().noquote() << logTail(folder);
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(filesIn(imageFolder, QStringLiteral("c*.jpg")).size(), qsizetype(count));
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
     }
 
     // Each thumbnail to its print slot through the strip's menu.
-    auto *strip = window.findChild<ThumbnailStrip *>(QStringLiteral("Image_Box"));
-    QVERIFY(strip);
     for (int slot = 1; slot <= 3; ++slot) {
-        const auto thumbnailAt = [strip](int index) -> QWidget * {
-            for (QWidget *child : strip->widget()->findChildren<QWidget *>())
-                if (child->property("sdThumbnailIndex").isValid() && child->property("sdThumbnailIndex").toInt() == index)
-                    return child;
-            return nullptr;
-        };
         QTRY_VERIFY(thumbnailAt(slot - 1));
         QWidget *thumbnail = thumbnailAt(slot - 1);
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10), thumbnail->mapToGlobal(QPoint(10, 10)));

@@ -219,7 +219,8 @@ void RecordWiring::onCreated()
     m_window->markRecordCreated();
     MainToolBar *tools = m_window->tools();
     tools->reportPage->setEnabled(true);
-    tools->capture->setEnabled(true);
+    // "前台采集" follows the capture wiring, which enables it once it has the new
+    // record's image folder; enabled here, a press in between would be ignored.
     tools->printPreview->setEnabled(true);
     tools->directPrint->setEnabled(true);
     tools->videoRecording->setEnabled(true);
