@@ -6,6 +6,7 @@
 #include "app/UserRepository.h"
 #include "app/window/StationLogin.h"
 #include "app/window/FeatureLinks.h"
+#include "app/window/PrintSetupWiring.h"
 #include "app/window/RecordWiring.h"
 #include "app/window/ReportEditorWiring.h"
 #include "app/window/StationStartup.h"
@@ -117,6 +118,10 @@ int main(int argc, char *argv[])
     if (records.lifecycle())
         editors->joinRecord(*records.lifecycle(), *records.examination());
     editors->joinTemplates(*templates);
+    // Report titles and formats: the status-bar pickers, the title menu, the format dialog.
+    auto *printSetup = new sd::PrintSetupWiring(*outcome.window, station, &desktop);
+    if (records.lifecycle())
+        printSetup->joinRecord(*records.lifecycle());
     links.attach(*outcome.window, *todayList);
     const int code = app.exec();
     outcome.window.reset();
