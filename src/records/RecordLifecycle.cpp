@@ -323,6 +323,8 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
         m_hooks.showReportTexts({});
     if (m_hooks.showPrintImages)
         m_hooks.showPrintImages({});
+    if (m_hooks.showReportFormat)
+        m_hooks.showReportFormat(QString());
     if (m_hooks.reloadImages)
         m_hooks.reloadImages(m_examination.imageFolder());
     Q_EMIT numberShown(shownNumber);
@@ -456,6 +458,8 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
         }
         m_hooks.showPrintImages(images);
     }
+    if (m_hooks.showReportFormat)
+        m_hooks.showReportFormat(stored.reportFormat);
     if (m_hooks.reloadImages)
         m_hooks.reloadImages(m_examination.imageFolder());
     m_examination.setNewSinceLastSave(false);

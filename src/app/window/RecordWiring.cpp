@@ -11,6 +11,7 @@
 #include "app/window/RightPanel.h"
 #include "app/window/Tmainform.h"
 #include "app/window/WidgetNames.h"
+#include "capture/PrintImageSlots.h"
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
 #include "records/RecordLifecycle.h"
@@ -82,28 +83,7 @@ void RecordWiring::attach(Tmainform &window)
             m_form->showRecord(form);
     };
     hooks.reportFormat = [this] { return m_window ? m_window->statusPanes()->reportFormat->currentText() : QString(); };
-    hooks.readPrintImages = [this] {
-        PrintImages images;
-        if (!m_window)
-            return images;
-        for (int index = 0; index < 6; ++index) {
-            if (QLabel *box = m_window->capturePage()->printImages[index])
-                images[index] = box->pixmap().toImage();
-        }
-        return images;
-    };
-    hooks.showPrintImages = [this](const PrintImages &images) {
-        if (!m_window)
-            return;
-        for (int index = 0; index < 6; ++index) {
-            if (QLabel *box = m_window->capturePage()->printImages[index]) {
-                if (images[index].isNull())
-                    box->setPixmap(QPixmap());
-                else
-                    box->setPixmap(QPixmap::fromImage(images[index]));
-            }
-        }
-    };
+    joinPrintSlots(hooks, *window.capturePage()->printSlots);
     hooks.checkConnection = [dm] { (void)dm->CheckConnection(); };
     // Saving a finished report past the edit time limit asks for the second password.
     hooks.AuthoriseEdit = [this] { return AuthoriseEdit(m_station, m_station.user(), m_window); };
@@ -182,6 +162,17 @@ void RecordWiring::attach(Tmainform &window)
         if (Result<QStringList> doctors = m_lifecycle->repository().requestingDoctors(department); doctors)
             m_form->setRequestingDoctors(doctors.value());
     });
+}
+
+void RecordWiring::joinPrintSlots(RecordHooks &hooks, PrintImageSlots &printSlots)
+{
+    // The slots hold the full pictures: the save writes them, not the boxes' scaled copies.
+    QPointer<PrintImageSlots> guarded(&printSlots);
+    hooks.readPrintImages = [guarded] { return guarded ? guarded->images() : PrintImages(); };
+    hooks.showPrintImages = [guarded](const PrintImages &images) {
+        if (guarded)
+            guarded->setImages(images);
+    };
 }
 
 void RecordWiring::fillPickLists()

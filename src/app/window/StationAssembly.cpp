@@ -7,6 +7,7 @@
 #include "app/Tdm.h"
 #include "app/UserRepository.h"
 #include "app/window/FeatureLinks.h"
+#include "app/window/PrintSetupWiring.h"
 #include "app/window/RecordWiring.h"
 #include "app/window/ReportEditorWiring.h"
 #include "app/window/RightPanel.h"
@@ -96,6 +97,10 @@ bool StationAssembly::start(const QString &stationFolder)
     if (m_records->lifecycle())
         m_editors->joinRecord(*m_records->lifecycle(), *m_records->examination());
     m_editors->joinTemplates(*m_templates);
+    // Report titles and formats: the status-bar pickers, the title menu, the format dialog.
+    m_printSetup = new PrintSetupWiring(window, m_station, m_services.desktop);
+    if (m_records->lifecycle())
+        m_printSetup->joinRecord(*m_records->lifecycle());
     m_links->attach(window, *m_todayList);
     return true;
 }
@@ -106,6 +111,7 @@ void StationAssembly::closeWindow()
     m_todayList = nullptr;
     m_templates = nullptr;
     m_editors = nullptr;
+    m_printSetup = nullptr;
 }
 
 } // namespace sd

@@ -9,6 +9,7 @@
 namespace sd {
 
 class FeatureLinks;
+class PrintSetupWiring;
 class RecordWiring;
 class ReportEditorWiring;
 class SqlTemplateRepository;
@@ -48,6 +49,7 @@ public:
     ReportEditorWiring *editors() const { return m_editors; }
     TemplateFeature *templates() const { return m_templates; }
     TodayListWiring *todayList() const { return m_todayList; }
+    PrintSetupWiring *printSetup() const { return m_printSetup; }
 
 private:
     Station &m_station;
@@ -64,6 +66,7 @@ private:
     TodayListWiring *m_todayList = nullptr;
     TemplateFeature *m_templates = nullptr;
     ReportEditorWiring *m_editors = nullptr;
+    PrintSetupWiring *m_printSetup = nullptr;
     // Declared last: destroyed first, before the features it shows.
     std::unique_ptr<Tmainform> m_window;
 };

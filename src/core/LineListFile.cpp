@@ -1,0 +1,116 @@
+#include "core/LineListFile.h"
+
+#include "core/GbkCodec.h"
+
+#include <QFile>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace sd {
+
+namespace {
+
+const QByteArray utf8Bom("\xEF\xBB\xBF");
+
+// Non-ASCII bytes that decode as UTF-8 are UTF-8; anything else is the peers' GBK.
+bool looksLikeUtf8(const QByteArray &bytes)
+{
+    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!nonAscii)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    // The remainder after a final line break is not an entry.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+LineListFile::LineListFile(const QString &path)
+    : m_path(path)
+{
+}
+
+Result<LineListFile> LineListFile::load(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return makeError(ErrorCode::FileNotFound, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return makeError(ErrorCode::FileReadFailed, path + QStringLiteral(": ") + file.errorString());
+    LineListFile list = parse(file.readAll());
+    list.m_path = path;
+    return list;
+}
+
+LineListFile LineListFile::parse(const QByteArray &bytes)
+{
+    LineListFile list;
+    QByteArray body = bytes;
+    if (body.startsWith(utf8Bom)) {
+        list.m_encoding = Encoding::Utf8;
+        list.m_utf8Bom = true;
+        body.remove(0, utf8Bom.size());
+    } else if (looksLikeUtf8(body)) {
+        list.m_encoding = Encoding::Utf8;
+    }
+    const qsizetype firstBreak = body.indexOf('\n');
+    list.m_crlf = firstBreak < 0 || (firstBreak > 0 && body.at(firstBreak - 1) == '\r');
+    const QString text = list.m_encoding == Encoding::Utf8 ? QString::fromUtf8(body) : GbkCodec::decode(body);
+    list.m_lines = splitLines(text);
+    return list;
+}
+
+void LineListFile::setLines(const QStringList &lines)
+{
+    setText(lines.join(QLatin1Char('\n')));
+}
+
+void LineListFile::setText(const QString &text)
+{
+    m_lines = splitLines(text);
+}
+
+QByteArray LineListFile::toBytes() const
+{
+    const QString separator = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text;
+    for (const QString &line : m_lines)
+        text += line + separator;
+    if (m_encoding == Encoding::Utf8)
+        return (m_utf8Bom ? utf8Bom : QByteArray()) + text.toUtf8();
+    return GbkCodec::encode(text);
+}
+
+Status LineListFile::save() const
+{
+    if (m_encoding == Encoding::Gbk) {
+        for (const QString &line : m_lines) {
+            if (!GbkCodec::canEncode(line))
+                return makeError(ErrorCode::EncodingFailed, m_path + QStringLiteral(": ") + line);
+        }
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return makeError(ErrorCode::FileWriteFailed, m_path + QStringLiteral(": ") + file.errorString());
+    file.write(toBytes());
+    if (!file.commit())
+        return makeError(ErrorCode::FileWriteFailed, m_path + QStringLiteral(": ") + file.errorString());
+    return {};
+}
+
+} // namespace sd
