@@ -34,12 +34,17 @@ bool PreviewChecks::printPeriodOver(const QDateTime &examinationDate, const QDat
     return examinationDate.date().daysTo(now.date()) > 7;
 }
 
-bool PreviewChecks::beforeSave(const Input &input, QWidget *parent)
+bool PreviewChecks::positiveFlag(const Input &input, QWidget *parent)
 {
     if (input.forcePositiveFlag && !input.positiveFlagTouched) {
         return refuse(QStringLiteral("您没有更改过阴阳性标记！请到填写报告页面更改阴阳性标记！至少用鼠标点击一下！"),
                       parent);
     }
+    return true;
+}
+
+bool PreviewChecks::namedForSave(const Input &input, QWidget *parent)
+{
     if (input.forceAutoSave && input.savedInRun) {
         const QString tail = QStringLiteral(",此病例数据无法保存! \r\n点\"确定\"后,修改病例内容后再打印!");
         if (input.name.trimmed().isEmpty())

@@ -45,8 +45,14 @@ public:
         WordPrint, // hand the record to the word-processor printing instead
     };
 
-    // The checks before the record is saved: the positive flag and the unnamed record.
-    static bool beforeSave(const Input &input, QWidget *parent = nullptr);
+    // The checks before the record is saved: the positive flag, then (with forced
+    // automatic saving) the name and number a saved record needs. beforeSave runs both.
+    static bool positiveFlag(const Input &input, QWidget *parent = nullptr);
+    static bool namedForSave(const Input &input, QWidget *parent = nullptr);
+    static bool beforeSave(const Input &input, QWidget *parent = nullptr)
+    {
+        return positiveFlag(input, parent) && namedForSave(input, parent);
+    }
     // The checks after the save: the print period, the green channel, the warnings and
     // the question on empty parts, then (unless wordPrint) the unnamed record refusal.
     static Outcome afterSave(const Input &input, bool wordPrint, QWidget *parent = nullptr);

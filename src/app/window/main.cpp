@@ -6,6 +6,8 @@
 #include "app/UserRepository.h"
 #include "app/window/StationLogin.h"
 #include "app/window/FeatureLinks.h"
+#include "app/window/PrintWiring.h"
+#include "records/CurrentExamination.h"
 #include "app/window/RecordWiring.h"
 #include "app/window/ReportEditorWiring.h"
 #include "app/window/StationStartup.h"
@@ -110,7 +112,7 @@ int main(int argc, char *argv[])
                      &sd::TemplateTreePanel::LoadTemplateRoots);
     templates->setRepository(&templateRepository);
 
-    new sd::UserCommands(*outcome.window, station, users, links.userHooks());
+    auto *userCommands = new sd::UserCommands(*outcome.window, station, users, links.userHooks());
     records.attach(*outcome.window);
     // The report editors r_t / r_bgts: stored with the record, written by the templates.
     auto *editors = sd::ReportEditorWiring::create(*outcome.window);
@@ -118,6 +120,13 @@ int main(int argc, char *argv[])
         editors->joinRecord(*records.lifecycle(), *records.examination());
     editors->joinTemplates(*templates);
     links.attach(*outcome.window, *todayList);
+    // Report preview and printing; the report title and format pickers join through its hooks.
+    auto *printing = new sd::PrintWiring(*outcome.window, station, dm.mainconnect(), records.lifecycle(),
+                                         records.examination(), &desktop, outcome.window.get());
+    QObject::connect(userCommands, &sd::UserCommands::userSwitched, printing, [printing, &records] {
+        if (records.examination() && records.examination()->isOpen())
+            printing->ApplyPrintLock(records.examination()->csid(), sd::PrintLock::Target::Main);
+    });
     const int code = app.exec();
     outcome.window.reset();
     if (hub)
