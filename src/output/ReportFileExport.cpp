@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QTextImageFormat>
 #include <QUrl>
 
@@ -80,7 +81,7 @@ Result<QStringList> writeHtml(const ReportLayout &layout, const QString &filePat
                                   "<body style=\"background:#808080;text-align:center\">\n")
                        .arg(QFileInfo(filePath).completeBaseName().toHtmlEscaped());
     for (const QString &page : pages.value()) {
-        const QString source = QUrl::toPercentEncoding(QFileInfo(page).fileName());
+        const QString source = QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(page).fileName()));
         html += QStringLiteral("<p><img src=\"%1\" style=\"max-width:100%;background:#fff\"></p>\n").arg(source);
     }
     html += QStringLiteral("</body></html>\n");

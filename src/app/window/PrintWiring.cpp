@@ -121,6 +121,8 @@ QString PrintWiring::templateFile(const QString &storedFormat) const
     QString format = storedFormat.trimmed();
     if (format.isEmpty() && m_hooks.reportFormat)
         format = m_hooks.reportFormat().trimmed();
+    if (format.isEmpty() && m_lifecycle && m_lifecycle->hooks().reportFormat)
+        format = m_lifecycle->hooks().reportFormat().trimmed();
     if (format.isEmpty())
         format = m_station.settings().ReadString(QStringLiteral("/config/Print"), QStringLiteral("DefaultRptFmt"),
                                                  QStringLiteral("a4.fr3"));
@@ -219,7 +221,10 @@ bool PrintWiring::PreviewReport()
     record.id = m_examination->id();
     record.csid = m_examination->csid();
     record.imageFolder = m_examination->imageFolder();
-    record.reportTitle = m_hooks.reportTitle ? m_hooks.reportTitle() : QStringLiteral("超声检查报告单");
+    record.reportTitle = m_hooks.reportTitle
+                             ? m_hooks.reportTitle()
+                             : m_station.settings().ReadString(QStringLiteral("/config/ReportTitle"),
+                                                               QStringLiteral("报告标题"), QStringLiteral("超声检查报告单"));
     const PatientRecord form = recordHooks.readForm ? recordHooks.readForm() : PatientRecord{};
     m_station.log().add(mainformTitle(),
                         QStringLiteral("打印预览:pid=%1 name=%2").arg(m_examination->id()).arg(form.name));
