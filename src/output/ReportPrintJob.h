@@ -3,13 +3,13 @@
 #include "core/Result.h"
 #include "output/ReportPrintSettings.h"
 
+#include <QPrinter>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QPrinter;
 class QWidget;
 
 namespace sd {

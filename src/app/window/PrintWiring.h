@@ -2,6 +2,7 @@
 
 #include "output/PrintLock.h"
 #include "output/ReportPrintJob.h"
+#include "output/Trepform.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +20,6 @@ class DesktopOpener;
 class RecordLifecycle;
 class Station;
 class Tmainform;
-class Trepform;
 
 // Puts report printing into the main window: "打印预览" (PreviewReport) and "直接打印",
 // enabled while a record is shown; the report preview window; the fee confirmation
