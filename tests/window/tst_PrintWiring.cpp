@@ -343,6 +343,12 @@ void tst_PrintWiring::directPrintPrintsAndCloses()
 void tst_PrintWiring::previewControlsWriteAtOnce()
 {
     OPEN_STATION(s, QStringLiteral("<CustomUI B_useExFieldBit0=\"True\" ExFieldBit0=\"传染病\"/>"));
+    QString suggested;
+    const QString exported = s.folder.filePath(QStringLiteral("exported.pdf"));
+    s.printing->hooks().chooseExportFile = [&](const QString &offered, const QString &) {
+        suggested = offered;
+        return exported;
+    };
     QVERIFY(s.createRecord(1).ok());
     test::MessageRecorder recorder(Messages::Yes);
     QVERIFY(s.printing->PreviewReport());
@@ -367,6 +373,15 @@ void tst_PrintWiring::previewControlsWriteAtOnce()
     TSystemParams saved;
     QVERIFY(saved.LoadFromFile(s.folder.filePath(QStringLiteral("config.xml"))).ok());
     QCOMPARE(saved.ReadInteger(QStringLiteral("/config/招告编辑器"), QStringLiteral("ReportFontSize"), 0).valueOr(0), 15);
+
+    // "导出" needs B_inAndOut; the offered name is the report date-time and the name.
+    QVERIFY(!preview->exportTo(ReportFileExport::Kind::Pdf).ok());
+    QCOMPARE(recorder.texts.last(), QStringLiteral("    您没有权限来执行此操作！"));
+    QVERIFY(!QFileInfo::exists(exported));
+    s.station.user().B_inAndOut = true;
+    QVERIFY(preview->exportTo(ReportFileExport::Kind::Pdf).ok());
+    QVERIFY(QFileInfo(exported).size() > 0);
+    QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("20240314170000王五.pdf"));
 
     // Double-click on the page: without the right a message, with it the template opens.
     preview->PreviewDblClick();
