@@ -11,6 +11,7 @@ SONODESK_PACKAGES=(
   libxlsxwriter-dev libbenchmark-dev
   postgresql sqlite3
   fonts-noto-cjk xvfb xauth poppler-utils
+  qt6-image-formats-plugins
 )
 
 # Installs the Debian packages that are not there yet (needs root or sudo).

@@ -34,4 +34,20 @@ Result<int> sp_cleareCapAndWriteStatus(DbConnection &connection, const QString &
     return cleared;
 }
 
+Result<int> sp_PrintCountAutoInc(DbConnection &connection, const QString &csid)
+{
+    DbTransaction transaction(connection);
+    if (!transaction.began())
+        return transaction.began().error();
+    SqlStatement raise(connection, QStringLiteral("sp_PrintCountAutoInc"),
+                       QStringLiteral("UPDATE patient SET PrintedCount = COALESCE(PrintedCount, 0) + 1 WHERE csid = :csid"));
+    raise.bindText(QStringLiteral("csid"), csid);
+    if (Status ran = raise.exec(); !ran)
+        return ran.error();
+    const int changed = raise.rowsAffected();
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return changed;
+}
+
 } // namespace sd::DbProcedures

@@ -25,6 +25,11 @@ QString markRoomCondition(const QString &placeholder, const QString &alias = {})
 // with the room's mark moves (RoomMarks) by the same per-room lock.
 Result<int> sp_cleareCapAndWriteStatus(DbConnection &connection, const QString &roomName);
 
+// Raises the print count (PrintedCount; NULL counts as 0) of the record numbered csid by
+// one, in one statement, so that two stations printing at once both count. Returns the
+// rows changed (0: no such record).
+Result<int> sp_PrintCountAutoInc(DbConnection &connection, const QString &csid);
+
 } // namespace DbProcedures
 
 } // namespace sd

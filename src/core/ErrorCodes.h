@@ -65,6 +65,9 @@
     X(7003, ReportEmpty, "报表没有页面", "report has no pages")                            \
     X(7004, ReportExportFailed, "报表导出失败", "report export failed")                    \
     X(7005, ReportPrintFailed, "报表打印失败", "report printing failed")                   \
+    X(7010, PrinterUnavailable, "没有可用的打印机", "no printer available")                \
+    X(7011, ReportPrintRefused, "不允许打印此报告", "report printing refused")              \
+    X(7012, ReportRecordMissing, "没有找到要打印的病例", "record to print not found")      \
     X(7100, ReportFormatMissing, "报告格式文件不存在,请确保报告格式正确!", "report format file missing") \
     X(7101, ReportFormatUnsafe, "报告格式名称不正确", "report format name is not a plain file name") \
     X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \

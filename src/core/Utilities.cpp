@@ -30,4 +30,21 @@ QString NewGuidString()
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
+QString CleanFileNamePart(const QString &text)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || refused.contains(c))
+            clean.append(QLatin1Char('_'));
+        else
+            clean.append(c);
+    }
+    while (clean.startsWith(QLatin1Char('.')))
+        clean.remove(0, 1);
+    return clean.trimmed();
+}
+
 } // namespace sd

@@ -16,4 +16,9 @@ int CountFiles(const QString &folder, const QString &prefix, const QString &exte
 // A new GUID in registry text form: "{" 8-4-4-4-12 upper-case hex digits "}".
 QString NewGuidString();
 
+// Text made fit to be part of one file name: path separators ("/", "\\"), the characters
+// Windows file systems refuse (: * ? " < > |) and control characters become "_";
+// leading dots are dropped so the part never names a hidden file or a parent folder.
+QString CleanFileNamePart(const QString &text);
+
 } // namespace sd

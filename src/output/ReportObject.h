@@ -69,6 +69,10 @@ struct ReportObject
     bool literalText = false;
     QString displayKind;   // fkText, fkDateTime, fkNumeric ...
     QString displayFormat; // legacy date tokens for dates, printf-like for numbers
+    // Kept for templates and the designer: the text layout is always done in the
+    // template's pixels, so what the screen shows is what prints either way.
+    bool wysiwyg = false;
+    QString charset; // Windows character-set identifier ("GB2312_CHARSET"); empty: the font's own
 
     // Rich text and picture bound to a column, and inline rich text.
     QString dataSet;

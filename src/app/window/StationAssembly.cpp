@@ -8,6 +8,8 @@
 #include "app/UserRepository.h"
 #include "app/window/FeatureLinks.h"
 #include "app/window/PrintSetupWiring.h"
+#include "app/window/PrintWiring.h"
+#include "records/CurrentExamination.h"
 #include "app/window/RecordWiring.h"
 #include "app/window/ReportEditorWiring.h"
 #include "app/window/RightPanel.h"
@@ -90,7 +92,7 @@ bool StationAssembly::start(const QString &stationFolder)
     QObject::connect(&dm, &Tdm::templateTreeReloadRequested, m_templates->panel(), &TemplateTreePanel::LoadTemplateRoots);
     m_templates->setRepository(m_templateRepository.get());
 
-    new UserCommands(window, m_station, users, m_links->userHooks());
+    auto *userCommands = new UserCommands(window, m_station, users, m_links->userHooks());
     m_records->attach(window);
     // The report editors r_t / r_bgts: stored with the record, written by the templates.
     m_editors = ReportEditorWiring::create(window);
@@ -102,6 +104,18 @@ bool StationAssembly::start(const QString &stationFolder)
     if (m_records->lifecycle())
         m_printSetup->joinRecord(*m_records->lifecycle());
     m_links->attach(window, *m_todayList);
+    // Report preview and printing, with the title and format the pickers chose.
+    m_printing = new PrintWiring(window, m_station, dm.mainconnect(), m_records->lifecycle(), m_records->examination(),
+                                 m_services.desktop, &window);
+    PrintSetupWiring *printSetup = m_printSetup;
+    m_printing->hooks().reportTitle = [printSetup] { return printSetup->currentTitle(); };
+    m_printing->hooks().reportFormat = [printSetup] { return printSetup->currentFormat(); };
+    PrintWiring *printing = m_printing;
+    RecordWiring *records = m_records.get();
+    QObject::connect(userCommands, &UserCommands::userSwitched, printing, [printing, records] {
+        if (records->examination() && records->examination()->isOpen())
+            printing->ApplyPrintLock(records->examination()->csid(), PrintLock::Target::Main);
+    });
     return true;
 }
 
@@ -112,6 +126,7 @@ void StationAssembly::closeWindow()
     m_templates = nullptr;
     m_editors = nullptr;
     m_printSetup = nullptr;
+    m_printing = nullptr;
 }
 
 } // namespace sd

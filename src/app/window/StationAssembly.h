@@ -10,6 +10,7 @@ namespace sd {
 
 class FeatureLinks;
 class PrintSetupWiring;
+class PrintWiring;
 class RecordWiring;
 class ReportEditorWiring;
 class SqlTemplateRepository;
@@ -50,6 +51,7 @@ public:
     TemplateFeature *templates() const { return m_templates; }
     TodayListWiring *todayList() const { return m_todayList; }
     PrintSetupWiring *printSetup() const { return m_printSetup; }
+    PrintWiring *printing() const { return m_printing; }
 
 private:
     Station &m_station;
@@ -67,6 +69,7 @@ private:
     TemplateFeature *m_templates = nullptr;
     ReportEditorWiring *m_editors = nullptr;
     PrintSetupWiring *m_printSetup = nullptr;
+    PrintWiring *m_printing = nullptr;
     // Declared last: destroyed first, before the features it shows.
     std::unique_ptr<Tmainform> m_window;
 };

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/Result.h"
+#include "output/ReportPrintSettings.h"
+
+#include <QPrinter>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace sd {
+
+class DbConnection;
+class ReportLayout;
+class RunLog;
+struct TLoginQX;
+
+// Makes the printer a report goes to; null when there is none. The station's default
+// gives the system's default printer (CUPS); tests give one that writes a PDF file.
+using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
+
+// The system's default printer, or null when no printer is installed.
+std::unique_ptr<QPrinter> defaultPrinter();
+
+// What "打印" of the report preview works on. Nothing is owned.
+struct ReportPrintContext
+{
+    DbConnection *main = nullptr;
+    RunLog *log = nullptr;
+    const TLoginQX *user = nullptr;
+    qlonglong id = 0;
+    QString csid;
+    ReportPrintSettings settings;
+    // The record's image folder when writing into it is allowed (the folder guard).
+    std::function<Result<QString>()> writableFolder;
+    PrinterFactory printerFactory = &defaultPrinter;
+    // With "showprintdialog": the printer dialog; false when the user cancelled.
+    std::function<bool(QPrinter &)> printDialog;
+    // With the fee check on: whether the fee program has confirmed this record.
+    std::function<bool()> feeConfirmed;
+    // Later features; empty hooks are skipped.
+    std::function<void()> noticesBeforePrint; // hospital notices, report state "1"
+    std::function<void()> requestUploads;     // file-transfer uploads
+    std::function<void()> noticesAfterPrint;  // hospital notices after printing
+};
+
+// The choices of the preview window stored with the print.
+struct ReportPrintChoices
+{
+    QString positiveFlag;                      // yinyangxing
+    std::optional<bool> extraField[2];         // ExFieldBit0/1, when shown
+};
+
+// "打印" of the report preview, in its order: the printing right (and the fee
+// confirmation when the fee check is on), the print count, the extra fields, the
+// uploads, MarkReportPrinted, the report image "PrtFmt.jpg", the printer, the positive
+// flag and MarkReportPrinted again. Messages go through Messages and the run-time log.
+// Widget-free apart from the optional printer dialog hook; GUI thread.
+class ReportPrintJob
+{
+public:
+    enum class Outcome {
+        Refused,       // no right / no fee confirmation: nothing was written
+        Printed,       // the printer took the job
+        PrintFailed,   // the state was written but the printer failed (message shown)
+        Cancelled,     // the printer dialog was cancelled after the state was written
+    };
+
+    static Outcome print(const ReportPrintContext &context, const ReportLayout &layout,
+                         const ReportPrintChoices &choices, QWidget *parent = nullptr);
+
+    // Writes the first page as "PrtFmt.1.jpg" (200 dpi, quality 90) into folder and
+    // copies it over "PrtFmt.jpg"; retries at most retries more times, asking the user
+    // before each retry. Returns the path of "PrtFmt.jpg", or the last failure.
+    static Result<QString> exportReportImage(const ReportLayout &layout, const QString &folder, int retries,
+                                             RunLog *log, QWidget *parent = nullptr);
+
+    // The folder the report image goes to: the image folder, or its "out" subfolder.
+    static QString reportImageFolder(const QString &imageFolder, bool useOutImageDir);
+
+    static const QString &feeRefusalText();
+};
+
+} // namespace sd
