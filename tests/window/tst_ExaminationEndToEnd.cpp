@@ -6,9 +6,11 @@
 #include "app/UserRepository.h"
 #include "app/window/MainToolBar.h"
 #include "app/window/RecordWiring.h"
+#include "app/window/PrintWiring.h"
 #include "app/window/StationAssembly.h"
 #include "app/window/Tmainform.h"
 #include "capture/SyntheticCaptureSource.h"
+#include "output/Trepform.h"
 #include "capture/ThumbnailStrip.h"
 #include "records/CurrentExamination.h"
 #include "report/ReportEditor.h"
@@ -17,14 +19,18 @@
 #include "support/FakePlatform.h"
 #include "support/FakeSoundPlayer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -224,6 +230,51 @@ void tst_ExaminationEndToEnd::oneExamination()
     }
     QCOMPARE(filesIn(imageFolder, QStringLiteral("rpt*.jpg")),
              (QStringList{QStringLiteral("rpt1.jpg"), QStringLiteral("rpt2.jpg"), QStringLiteral("rpt3.jpg")}));
+
+    // Print: "打印预览" shows the report; its "打印" prints (to a PDF file here), files
+    // the report picture and marks the report printed.
+    const QString pdf = db.folder() + QStringLiteral("/printed.pdf");
+    assembly.printing()->hooks().printerFactory = [pdf] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
+    };
+    shown.clear();
+    QVERIFY(window.tools()->printPreview->isEnabled());
+    window.tools()->printPreview->trigger();
+    QTRY_VERIFY2(assembly.printing()->preview() && assembly.printing()->preview()->isVisible(),
+                 qPrintable(shown.join(QLatin1Char('\n'))));
+    auto *print = assembly.printing()->preview()->findChild<QAbstractButton *>(QStringLiteral("TB_Print"));
+    QVERIFY(print);
+    QVERIFY(print->isEnabled());
+    QTest::mouseClick(print, Qt::LeftButton);
+    QTRY_VERIFY2(!assembly.printing()->preview(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(shown.join(QLatin1Char('\n'))));
+    QVERIFY(QFileInfo::exists(QDir(imageFolder).filePath(QStringLiteral("PrtFmt.jpg"))));
+    {
+        SqlStatement row(db.connection(), QStringLiteral("printed"),
+                         QStringLiteral("SELECT PrintedCount, ReportState, DoubleCheck FROM patient WHERE id = :id"));
+        row.bind(QStringLiteral("id"), id);
+        QVERIFY(row.exec().ok());
+        QVERIFY(row.next());
+        QCOMPARE(row.integer(QStringLiteral("PrintedCount")), 1);
+        QCOMPARE(row.integer(QStringLiteral("ReportState")), 1);
+        QCOMPARE(row.integer(QStringLiteral("DoubleCheck")), 0);
+    }
+    // The PDF carries the patient, the findings and the hospital's title in its text.
+    // pdftotext comes with poppler-utils, which the test command installs.
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    // Qt writes a few characters that share a glyph with a Kangxi radical as the radical,
+    // and leaves the digits of the number out of the text layer (the page shows them):
+    // the number is looked for up to its first digit.
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString numberLabel = QStringLiteral("超声号:") + csid.section(QLatin1Char('-'), 0, 0) + QLatin1Char('-');
+    for (const QString &expected : {patientName, numberLabel, QStringLiteral("肝脏大小正常"), QStringLiteral("肝脏未见明显异常"),
+                                    QStringLiteral("超声检查报告单"), QStringLiteral("sonodesk 演示医院")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
 
     // Exit: "退出" runs the shutdown steps and closes the window.
     shown.clear();
