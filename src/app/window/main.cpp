@@ -6,6 +6,9 @@
 #include "app/UserRepository.h"
 #include "app/window/StationLogin.h"
 #include "app/window/FeatureLinks.h"
+#include "app/window/InputMethodWiring.h"
+#include "app/window/ReportEditorCommands.h"
+#include "app/window/ReportMemos.h"
 #include "app/window/RecordWiring.h"
 #include "app/window/ReportEditorWiring.h"
 #include "app/window/StationStartup.h"
@@ -117,6 +120,19 @@ int main(int argc, char *argv[])
     if (records.lifecycle())
         editors->joinRecord(*records.lifecycle(), *records.examination());
     editors->joinTemplates(*templates);
+    // The advice and critical-value memos, the editor commands, the input method; then
+    // the editors' start-up settings (the window is shown by now).
+    auto *memos = sd::ReportMemos::create(*outcome.window, station);
+    if (records.lifecycle())
+        memos->joinRecord(*records.lifecycle(), *records.examination());
+    auto *editorCommands = sd::ReportEditorCommands::create(*outcome.window, station, *editors);
+    editorCommands->attachMemo(memos->advice());
+    editorCommands->attachMemo(memos->criticalValues());
+    auto *inputMethods = sd::InputMethodWiring::create(*outcome.window, station, users);
+    QObject::connect(editorCommands, &sd::ReportEditorCommands::inputMethodRequested, inputMethods,
+                     &sd::InputMethodWiring::showWindow);
+    editorCommands->startUp();
+    inputMethods->applyUserInputMethod();
     links.attach(*outcome.window, *todayList);
     const int code = app.exec();
     outcome.window.reset();
