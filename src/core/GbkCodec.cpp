@@ -131,7 +131,8 @@ bool looksLikeUtf8(const QByteArray &bytes)
     if (!nonAscii)
         return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    // decode() only converts when its result is taken as a QString.
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 

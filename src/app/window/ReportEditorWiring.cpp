@@ -21,7 +21,8 @@ namespace sd {
 namespace {
 
 // Puts editor into the page's layout in place of the page's read-only placeholder:
-// richWidth pixels wide at most, centred, as high as the layout allows.
+// richWidth pixels wide at most, centred between two stretches of a row of its own,
+// as high as the layout allows.
 void hostOnPage(QWidget *page, const QString &pageName, ReportEditor *editor, int richWidth)
 {
     if (!page)
@@ -30,10 +31,23 @@ void hostOnPage(QWidget *page, const QString &pageName, ReportEditor *editor, in
         placeholder->hide();
     editor->setMaximumWidth(richWidth > 0 ? richWidth : QWIDGETSIZE_MAX);
     editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    if (auto *box = qobject_cast<QBoxLayout *>(page->layout()))
-        box->addWidget(editor, 1, Qt::AlignHCenter);
-    else
+    auto *box = qobject_cast<QBoxLayout *>(page->layout());
+    if (!box) {
         editor->setParent(page);
+        editor->show();
+        return;
+    }
+    const QString rowName = editor->objectName() + QStringLiteral("_Row");
+    auto *row = page->findChild<QHBoxLayout *>(rowName);
+    if (!row) {
+        row = new QHBoxLayout;
+        row->setObjectName(rowName);
+        row->addStretch(1);
+        row->addStretch(1);
+        box->addLayout(row, 1);
+    }
+    // The editor takes the room up to its width; what is left goes to the stretches.
+    row->insertWidget(1, editor, 1000);
     editor->show();
 }
 
