@@ -3,12 +3,16 @@
 #include "capture/CaptureBuffer.h"
 #include "capture/ThumbnailLayout.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 
 namespace sd {
 
@@ -143,11 +147,43 @@ bool ThumbnailStrip::eventFilter(QObject *watched, QEvent *event)
                 Q_EMIT magnifyRequested(m_buffer->at(m_selected).fileName);
             return true;
         }
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_dragIndex = index.toInt();
+            m_dragFrom = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        }
+        break;
+    case QEvent::MouseMove:
+        if (m_dragIndex == index.toInt() && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)
+            && (static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragFrom).manhattanLength()
+                   >= QApplication::startDragDistance()) {
+            startDrag(m_dragIndex, static_cast<QLabel *>(watched));
+            m_dragIndex = -1;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        m_dragIndex = -1;
         break;
     default:
         break;
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void ThumbnailStrip::startDrag(int index, QLabel *thumbnail)
+{
+    if (!m_buffer || index < 0 || index >= m_buffer->count() || m_buffer->at(index).deleted)
+        return;
+    // The image travels as its file, which the print-image boxes (and other programs)
+    // take as a dropped file.
+    auto data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(m_buffer->at(index).fileName)});
+    // Owned by the strip: a capture during the drag rebuilds the thumbnails.
+    auto drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (!thumbnail->pixmap().isNull())
+        drag->setPixmap(thumbnail->pixmap().scaled(QSize(96, 72), Qt::KeepAspectRatio));
+    drag->exec(Qt::CopyAction);
 }
 
 } // namespace sd

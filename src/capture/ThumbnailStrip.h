@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+class QLabel;
 class QMenu;
 
 namespace sd {
@@ -48,12 +49,16 @@ protected:
 private:
     void buildMenu();
     void scrollToNewest();
+    // Drags a captured image (as its file) towards a print-image box.
+    void startDrag(int index, QLabel *thumbnail);
 
     QPointer<CaptureBuffer> m_buffer;
     QWidget *m_canvas;
     QMenu *m_menu = nullptr;
     QImage m_deletedPicture;
     int m_selected = -1;
+    int m_dragIndex = -1; // thumbnail pressed with the left button
+    QPoint m_dragFrom;
     bool m_showAfterCapture = false;
 };
 

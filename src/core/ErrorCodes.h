@@ -65,6 +65,8 @@
     X(7003, ReportEmpty, "报表没有页面", "report has no pages")                            \
     X(7004, ReportExportFailed, "报表导出失败", "report export failed")                    \
     X(7005, ReportPrintFailed, "报表打印失败", "report printing failed")                   \
+    X(7100, ReportFormatMissing, "报告格式文件不存在,请确保报告格式正确!", "report format file missing") \
+    X(7101, ReportFormatUnsafe, "报告格式名称不正确", "report format name is not a plain file name") \
     X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \
     X(8001, IpcPeerRefused, "拒绝了未授权的连接", "IPC peer refused")                      \
     X(8002, ProcessFailed, "程序启动失败", "process start failed")

@@ -3,7 +3,9 @@
 #include "core/GbkCodec.h"
 
 #include <QFile>
+
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace sd {
@@ -12,9 +14,20 @@ namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 
+QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    // The remainder after a final line break is not an entry.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
-LineListFile::LineListFile(const QString &path) : m_path(path)
+LineListFile::LineListFile(const QString &path)
+    : m_path(path)
 {
 }
 
@@ -25,56 +38,63 @@ Result<LineListFile> LineListFile::load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return makeError(ErrorCode::FileReadFailed, path + QStringLiteral(": ") + file.errorString());
-    LineListFile list(path);
-    list.lines = parse(file.readAll(), &list.m_encoding);
+    LineListFile list = parse(file.readAll());
+    list.m_path = path;
     return list;
 }
 
-QStringList LineListFile::parse(const QByteArray &bytes, Encoding *encoding)
+LineListFile LineListFile::parse(const QByteArray &bytes)
 {
+    LineListFile list;
     QByteArray body = bytes;
-    Encoding found = Encoding::Gbk;
     if (body.startsWith(utf8Bom)) {
-        found = Encoding::Utf8Bom;
+        list.m_encoding = Encoding::Utf8;
+        list.m_utf8Bom = true;
         body.remove(0, utf8Bom.size());
     } else if (GbkCodec::looksLikeUtf8(body)) {
-        found = Encoding::Utf8;
+        list.m_encoding = Encoding::Utf8;
     }
-    if (encoding)
-        *encoding = found;
-    const QString text = found == Encoding::Gbk ? GbkCodec::decode(body) : QString::fromUtf8(body);
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();
-    return lines;
+    const qsizetype firstBreak = body.indexOf('\n');
+    list.m_crlf = firstBreak < 0 || (firstBreak > 0 && body.at(firstBreak - 1) == '\r');
+    const QString text = list.m_encoding == Encoding::Utf8 ? QString::fromUtf8(body) : GbkCodec::decode(body);
+    list.m_lines = splitLines(text);
+    return list;
 }
 
-Result<QByteArray> LineListFile::toBytes(const QStringList &lines, Encoding encoding)
+void LineListFile::setLines(const QStringList &lines)
 {
+    setText(lines.join(QLatin1Char('\n')));
+}
+
+void LineListFile::setText(const QString &text)
+{
+    m_lines = splitLines(text);
+}
+
+QByteArray LineListFile::toBytes() const
+{
+    const QString separator = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text;
-    for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
-    if (encoding == Encoding::Gbk) {
-        if (!GbkCodec::canEncode(text))
-            return makeError(ErrorCode::EncodingFailed, QStringLiteral("GBK list"));
-        return GbkCodec::encode(text);
-    }
-    return (encoding == Encoding::Utf8Bom ? utf8Bom : QByteArray()) + text.toUtf8();
+    for (const QString &line : m_lines)
+        text += line + separator;
+    if (m_encoding == Encoding::Utf8)
+        return (m_utf8Bom ? utf8Bom : QByteArray()) + text.toUtf8();
+    return GbkCodec::encode(text);
 }
 
 Status LineListFile::save() const
 {
-    Result<QByteArray> bytes = toBytes(lines, m_encoding);
-    if (!bytes)
-        return makeError(bytes.error().code, m_path);
+    if (m_encoding == Encoding::Gbk) {
+        for (const QString &line : m_lines) {
+            if (!GbkCodec::canEncode(line))
+                return makeError(ErrorCode::EncodingFailed, m_path + QStringLiteral(": ") + line);
+        }
+    }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        return makeError(ErrorCode::FileWriteFailed, m_path + QStringLiteral(": ") + file.errorString());
+    file.write(toBytes());
+    if (!file.commit())
         return makeError(ErrorCode::FileWriteFailed, m_path + QStringLiteral(": ") + file.errorString());
     return {};
 }

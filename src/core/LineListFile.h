@@ -2,43 +2,50 @@
 
 #include "core/Result.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace sd {
 
-// A word list kept as a text file, one entry per line: the suggestion texts
-// ("建议.lst"), the smart phrase library and the user symbol file. The stations and the
-// older programs write these in the ANSI code page (GBK); files edited elsewhere may be
-// UTF-8 with or without a BOM. A list is written back in the encoding it was read in
-// (GBK for a new list), with CR LF line ends, atomically.
+// A text file of one entry per line as the stations keep them (title lists, phrase
+// lists): GBK, the ANSI code page, or UTF-8 with or without its BOM, lines ending in
+// CR LF or LF. Reading keeps every line, blank ones too, as the entries' positions are
+// stored elsewhere as indexes; only the empty remainder after the last line break is
+// not an entry. Saving writes the encoding and line end the file was read with (new
+// files: GBK with CR LF), atomically.
 class LineListFile
 {
 public:
-    enum class Encoding { Gbk, Utf8, Utf8Bom };
+    enum class Encoding { Gbk, Utf8 };
 
     explicit LineListFile(const QString &path = {});
 
     // FileNotFound when the file does not exist, FileReadFailed when it cannot be read.
-    // CR LF and LF both end a line; the line end after the last entry does not make an
-    // empty entry.
     static Result<LineListFile> load(const QString &path);
+    // The entries of bytes, decoded as load() does (path left empty).
+    static LineListFile parse(const QByteArray &bytes);
 
     QString path() const { return m_path; }
+    void setPath(const QString &path) { m_path = path; }
     Encoding encoding() const { return m_encoding; }
 
-    QStringList lines;
+    QStringList lines() const { return m_lines; }
+    // Replaces the entries; a line break inside an entry splits it.
+    void setLines(const QStringList &lines);
+    // The entries of a memo's text (CR LF, LF or CR between lines).
+    void setText(const QString &text);
 
-    // EncodingFailed when a GBK list gets a character GBK cannot hold (nothing is
-    // written then); FileWriteFailed when the file cannot be replaced.
+    QByteArray toBytes() const;
+    // EncodingFailed when a GBK file would lose characters; FileWriteFailed otherwise.
     Status save() const;
-
-    static QStringList parse(const QByteArray &bytes, Encoding *encoding = nullptr);
-    static Result<QByteArray> toBytes(const QStringList &lines, Encoding encoding);
 
 private:
     QString m_path;
+    QStringList m_lines;
     Encoding m_encoding = Encoding::Gbk;
+    bool m_utf8Bom = false;
+    bool m_crlf = true;
 };
 
 } // namespace sd

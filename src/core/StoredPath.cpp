@@ -136,4 +136,16 @@ Result<QString> stripRoot(const QString &fullWindowsPath, const QString &windows
     return rest.isEmpty() ? QString() : backslash + rest.join(backslash);
 }
 
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20
+            || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 } // namespace sd::StoredPath

@@ -42,6 +42,11 @@ Result<QString> toNative(const QString &root, const QString &storedSubPath);
 // is opened by its part after the server root. UnsafePath when it lies outside the root.
 Result<QString> stripRoot(const QString &fullWindowsPath, const QString &windowsRoot);
 
+// True for a bare file name that stays in the folder it is joined to: not empty, not "."
+// or "..", without "/", "\", ":" and control characters. Names read from the database
+// or a peer (report formats, examination files) are checked with it before any join.
+bool isPlainFileName(const QString &name);
+
 } // namespace StoredPath
 
 } // namespace sd

@@ -1,5 +1,6 @@
 #include "records/ExamFolderGuard.h"
 
+#include "core/StoredPath.h"
 #include "core/UniqueFileName.h"
 #include "records/CurrentExamination.h"
 
@@ -17,14 +18,7 @@ ExamFolderGuard::ExamFolderGuard(const CurrentExamination &examination)
 
 bool ExamFolderGuard::isPlainName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20
-            || c.unicode() == 0x7F)
-            return false;
-    }
-    return true;
+    return StoredPath::isPlainFileName(name);
 }
 
 Result<QString> ExamFolderGuard::writableFolder() const

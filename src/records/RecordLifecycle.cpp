@@ -323,6 +323,8 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
         m_hooks.showReportTexts({});
     if (m_hooks.showPrintImages)
         m_hooks.showPrintImages({});
+    if (m_hooks.showReportFormat)
+        m_hooks.showReportFormat(QString());
     if (m_hooks.reloadImages)
         m_hooks.reloadImages(m_examination.imageFolder());
     Q_EMIT numberShown(shownNumber);
@@ -456,6 +458,8 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
         }
         m_hooks.showPrintImages(images);
     }
+    if (m_hooks.showReportFormat)
+        m_hooks.showReportFormat(stored.reportFormat);
     if (m_hooks.reloadImages)
         m_hooks.reloadImages(m_examination.imageFolder());
     m_examination.setNewSinceLastSave(false);
@@ -779,6 +783,7 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
         if (Status added = m_repository.rememberClinicalDiagnosis(form.linchuanzhenduan.trimmed()); !added)
             m_context.log->error(QStringLiteral("临床诊断"), added.error().logText());
     }
+    m_examination.setUnsaved(false);
     Q_EMIT recordSaved(id);
     return {};
 }

@@ -58,6 +58,9 @@ struct RecordHooks
     std::function<void(const PrintImages &)> showPrintImages;
     // The chosen report format file name (status bar "报告格式").
     std::function<QString()> reportFormat;
+    // A record was shown: its stored `rep_format` (empty for a new record, which takes
+    // the default format). The receiver checks the name before using it.
+    std::function<void(const QString &storedFormat)> showReportFormat;
     // The report-edit authorisation dialog; true when authorised.
     std::function<bool()> AuthoriseEdit;
     // Room marks (today's list): the room's capture / writing target becomes the record.

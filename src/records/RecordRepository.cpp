@@ -117,6 +117,7 @@ Result<StoredRecord> RecordRepository::load(qlonglong id)
     record.texts.conclusionPlain = select.text(QStringLiteral("jianchajielun"));
     record.imagepath = select.text(QStringLiteral("imagepath"));
     record.recordPath = select.text(QStringLiteral("RecordPath"));
+    record.reportFormat = select.text(QStringLiteral("rep_format")).trimmed();
     record.workRoomName = select.text(QStringLiteral("WorkRoomName")).trimmed();
     record.reportState = select.bit(QStringLiteral("ReportState"));
     record.sqdScanned = select.bit(QStringLiteral("SQDScaned"));

@@ -58,6 +58,7 @@ struct StoredRecord
     QString docUserNumber;
     QString measurementTemplate; // CEGridFileName_mod
     QString measurementRtf;      // CeLiang_Rtf
+    QString reportFormat;        // rep_format, as stored (checked before use)
     QString menzhennum;
     QString zhuyuannum;
     QString tiJianNum;

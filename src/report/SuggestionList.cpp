@@ -21,18 +21,22 @@ Status SuggestionList::reload()
 
 Status SuggestionList::add(const QString &text)
 {
-    if (text.isEmpty() || m_file.lines.contains(text))
+    QStringList lines = m_file.lines();
+    if (text.isEmpty() || lines.contains(text))
         return {};
-    m_file.lines.append(text);
+    lines.append(text);
+    m_file.setLines(lines);
     return save();
 }
 
 Status SuggestionList::remove(const QString &text)
 {
-    const qsizetype index = m_file.lines.indexOf(text);
+    QStringList lines = m_file.lines();
+    const qsizetype index = lines.indexOf(text);
     if (index < 0)
         return {};
-    m_file.lines.removeAt(index);
+    lines.removeAt(index);
+    m_file.setLines(lines);
     return save();
 }
 
@@ -52,7 +56,7 @@ LibraryAppend::Outcome LibraryAppend::append(const QString &path, const QString 
     // A selection over several paragraphs is one entry per line of the list.
     QString text = selection;
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-    library.lines.append(text.split(QLatin1Char('\n')));
+    library.setLines(library.lines() << text);
     if (Status saved = library.save(); !saved) {
         if (error)
             *error = saved.error();

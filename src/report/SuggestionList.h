@@ -17,7 +17,7 @@ public:
 
     // Clears the list, then reads the file; a missing file leaves it empty (no error).
     Status reload();
-    const QStringList &entries() const { return m_file.lines; }
+    QStringList entries() const { return m_file.lines(); }
 
     // Adds text when no identical entry exists, then saves. An empty text is not added.
     Status add(const QString &text);

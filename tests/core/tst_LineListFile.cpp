@@ -28,12 +28,11 @@ void tst_LineListFile::readsEncodingsAndLineEnds_data()
     const QStringList two{QStringLiteral("结合临床"), QStringLiteral("建议复查")};
     const int gbk = int(LineListFile::Encoding::Gbk);
     const int utf8 = int(LineListFile::Encoding::Utf8);
-    const int bom = int(LineListFile::Encoding::Utf8Bom);
     QTest::newRow("gbk crlf") << GbkCodec::encode(QStringLiteral("结合临床\r\n建议复查\r\n")) << two << gbk;
     QTest::newRow("gbk without last line end") << GbkCodec::encode(QStringLiteral("结合临床\r\n建议复查")) << two << gbk;
     QTest::newRow("utf8 lf") << QStringLiteral("结合临床\n建议复查\n").toUtf8() << two << utf8;
     QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("结合临床\r\n建议复查\r\n").toUtf8() << two
-                              << bom;
+                              << utf8;
     QTest::newRow("empty lines inside are entries")
         << QByteArray("a\r\n\r\nb\r\n") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")} << gbk;
     QTest::newRow("empty file") << QByteArray() << QStringList() << gbk;
@@ -53,7 +52,7 @@ void tst_LineListFile::readsEncodingsAndLineEnds()
     file.close();
     const Result<LineListFile> list = LineListFile::load(path);
     QVERIFY(list.ok());
-    QCOMPARE(list.value().lines, lines);
+    QCOMPARE(list.value().lines(), lines);
     QCOMPARE(int(list.value().encoding()), encoding);
 }
 
@@ -61,9 +60,9 @@ void tst_LineListFile::savesInTheEncodingItWasReadIn_data()
 {
     QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("gbk stays gbk, crlf") << GbkCodec::encode(QStringLiteral("肝\n"))
+    QTest::newRow("gbk stays gbk, crlf") << GbkCodec::encode(QStringLiteral("肝\r\n"))
                                          << GbkCodec::encode(QStringLiteral("肝\r\n胆\r\n"));
-    QTest::newRow("utf8 stays utf8") << QStringLiteral("肝\n").toUtf8() << QStringLiteral("肝\r\n胆\r\n").toUtf8();
+    QTest::newRow("utf8 stays utf8, lf") << QStringLiteral("肝\n").toUtf8() << QStringLiteral("肝\n胆\n").toUtf8();
     QTest::newRow("bom kept") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("肝").toUtf8()
                               << QByteArray("\xEF\xBB\xBF") + QStringLiteral("肝\r\n胆\r\n").toUtf8();
 }
@@ -80,7 +79,7 @@ void tst_LineListFile::savesInTheEncodingItWasReadIn()
     file.close();
     Result<LineListFile> list = LineListFile::load(path);
     QVERIFY(list.ok());
-    list.value().lines.append(QStringLiteral("胆"));
+    list.value().setLines(list.value().lines() << QStringLiteral("胆"));
     QVERIFY(list.value().save().ok());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), expected);
@@ -99,7 +98,7 @@ void tst_LineListFile::gbkListRefusesCharactersGbkCannotHold()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("list.txt"));
     LineListFile list(path);
-    list.lines = {QStringLiteral("肝"), QStringLiteral("\U0001F600")};
+    list.setLines({QStringLiteral("肝"), QStringLiteral("\U0001F600")});
     const Status saved = list.save();
     QVERIFY(!saved.ok());
     QCOMPARE(saved.error().code, ErrorCode::EncodingFailed);

@@ -318,8 +318,11 @@ void tst_RecordLifecycle::numberClassRules()
     station.form.numberClass = numberClass;
     station.form.number = number;
     station.form.name = QStringLiteral("王五");
+    station.examination.MarkEdited();
     const Status saved = station.lifecycle->SaveRecord();
     QVERIFY2(saved.ok(), saved.ok() ? "" : qPrintable(saved.error().logText() + askedTexts().join(QLatin1Char('|'))));
+    // A saved record has nothing unsaved left ("退出" and the caption rely on it).
+    QVERIFY(!station.examination.unsaved());
     DbConnection &db = fixture.connection();
     QCOMPARE(text(db, id.value(), QStringLiteral("patientsource")), source);
     QCOMPARE(text(db, id.value(), QStringLiteral("menzhennum")), menzhennum);

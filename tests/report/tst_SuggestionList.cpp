@@ -20,7 +20,7 @@ void writeGbk(const QString &path, const QString &text)
 QStringList linesOf(const QString &path)
 {
     const Result<LineListFile> list = LineListFile::load(path);
-    return list ? list.value().lines : QStringList{QStringLiteral("<missing>")};
+    return list ? list.value().lines() : QStringList{QStringLiteral("<missing>")};
 }
 
 } // namespace

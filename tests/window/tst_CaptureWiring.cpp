@@ -9,6 +9,7 @@
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureBuffer.h"
 #include "capture/CaptureController.h"
+#include "capture/PrintImageBox.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "capture/ThumbnailStrip.h"
 #include "capture/VideoPreviewWidget.h"

@@ -8,6 +8,7 @@
 #include "app/window/RightPanel.h"
 #include "app/window/StationStartup.h"
 #include "app/window/Tmainform.h"
+#include "capture/PrintImageBox.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "platform/IpcMessage.h"
 #include "support/FakePlatform.h"
@@ -164,12 +165,12 @@ private Q_SLOTS:
         row("ts_NewPatient", "新病人", true);
         row("ts_WriteReport", "填写报告", true);
         row("RightPanel", "右侧面版", true);
-        row("PrtImage1", "图[ 1 ]", true);
-        row("PrtImage2", "图[ 2 ]", true);
-        row("PrtImage3", "图[ 3 ]", true);
-        row("PrtImage4", "图[ 4 ]", true);
-        row("PrtImage5", "图[ 5 ]", true);
-        row("PrtImage6", "图[ 6 ]", true);
+        row("img_rpt1", "图片[ 1 ]", true);
+        row("img_rpt2", "图片[ 2 ]", true);
+        row("img_rpt3", "图片[ 3 ]", true);
+        row("img_rpt4", "图片[ 4 ]", true);
+        row("img_rpt5", "图片[ 5 ]", true);
+        row("img_rpt6", "图片[ 6 ]", true);
         row("VideoPanel", "视频窗口", true);
         // Status bar
         row("StatusImageCount", "共 0幅", true);

@@ -2,6 +2,8 @@
 
 #include "app/ScreenLayout.h"
 #include "app/window/WidgetNames.h"
+#include "capture/PrintImageBox.h"
+#include "capture/PrintImageSlots.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -55,14 +57,9 @@ CapturePage::CapturePage(QWidget *parent)
     demoPanel->setScaledContents(true);
     demoPanel->hide();
 
-    for (int index = 0; index < 6; ++index) {
-        const QString caption = QStringLiteral("图[ %1 ]").arg(index + 1);
-        auto box = new QLabel(caption, this);
-        nameWidget(box, QStringLiteral("PrtImage%1").arg(index + 1), caption);
-        box->setFrameShape(QFrame::Box);
-        box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        printImages[index] = box;
-    }
+    printSlots = new PrintImageSlots(this);
+    for (int index = 0; index < 6; ++index)
+        printImages[index] = new PrintImageBox(printSlots, index + 1, this);
 
     bottomPages = new QTabWidget(this);
     nameWidget(bottomPages, QStringLiteral("BottomPageControl"), QStringLiteral("测量 所见 提示 其它"));

@@ -11,8 +11,12 @@ class QTabWidget;
 
 namespace sd {
 
+class PrintImageBox;
+class PrintImageSlots;
+
 // The page "新病人": the live video panel (or, in demonstration mode, the still
-// picture panel), the six print-image boxes "图[ 1 ]".."图[ 6 ]" and the bottom page
+// picture panel), the six print-image boxes `img_rpt1`..`img_rpt6` ("图片[ 1 ]".."图片[ 6 ]",
+// over the one PrintImageSlots of the shown examination) and the bottom page
 // control "测量"/"所见"/"提示"/"其它". Placement follows the screen layout tag
 // (ScreenLayout::arrange) and is redone on every resize and by relayout().
 class CapturePage : public QWidget
@@ -34,7 +38,8 @@ public:
 
     QFrame *videoPanel = nullptr;  // live video
     QLabel *demoPanel = nullptr;   // still picture in demonstration mode
-    std::array<QLabel *, 6> printImages{};
+    PrintImageSlots *printSlots = nullptr;
+    std::array<PrintImageBox *, 6> printImages{};
     QTabWidget *bottomPages = nullptr;
     QLabel *extraMemoCaption = nullptr;
 

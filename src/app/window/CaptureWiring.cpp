@@ -15,6 +15,8 @@
 #include "capture/CaptureController.h"
 #include "capture/CardType.h"
 #include "capture/DemoCaptureSource.h"
+#include "capture/PrintImageBox.h"
+#include "capture/PrintImageSlots.h"
 #include "capture/ThumbnailStrip.h"
 #include "capture/V4l2Device.h"
 #include "capture/VideoPreviewWidget.h"
@@ -30,6 +32,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -131,6 +134,7 @@ void CaptureWiring::setUp()
 
     buildCommands();
     buildVideoMenu();
+    connectPrintBoxes();
 
     const int type = static_cast<int>(m_settings.cardType);
     if (m_hooks.createBackend) {
@@ -453,8 +457,16 @@ void CaptureWiring::onRecordChanged()
     m_recordOpen = folder.ok() && !folder.value().trimmed().isEmpty();
     if (!folder.ok() && folder.error().code != ErrorCode::NotImplemented)
         m_station.log().warning(captureTitle, folder.error().logText());
-    for (int slot = 1; slot <= 6; ++slot)
-        setPrintSlot(slot, QString());
+    // A box never shows a capture of another examination. The record's own pictures
+    // ("rpt<N>.jpg", set by the record lifecycle before this runs) have no source file
+    // and stay.
+    PrintImageSlots *printSlots = m_window.capturePage()->printSlots;
+    const QString shownFolder = m_recordOpen ? QDir::cleanPath(folder.value()) : QString();
+    for (int slot = 1; slot <= PrintImageSlots::count; ++slot) {
+        const QString source = printSlots->source(slot);
+        if (!source.isEmpty() && (shownFolder.isEmpty() || QDir::cleanPath(QFileInfo(source).absolutePath()) != shownFolder))
+            printSlots->clear(slot);
+    }
     if (m_recordOpen) {
         m_controller->setImageFolder(folder.value());
         m_buffer->reload(folder.value());
@@ -519,24 +531,45 @@ void CaptureWiring::captureToSplitTarget()
 
 void CaptureWiring::setPrintSlot(int slot, const QString &fileName)
 {
-    if (slot < 1 || slot > 6)
+    PrintImageSlots *printSlots = m_window.capturePage()->printSlots;
+    if (!PrintImageSlots::isSlot(slot))
         return;
-    QLabel *box = m_window.capturePage()->printImages[slot - 1];
-    m_printSlots[slot - 1] = fileName;
-    const QString caption = QStringLiteral("图[ %1 ]").arg(slot);
-    QImage picture;
-    if (!fileName.isEmpty())
-        picture.load(fileName);
-    if (picture.isNull()) {
-        box->setPixmap(QPixmap());
-        box->setText(caption);
-        box->setToolTip(QString());
-    } else {
-        box->setPixmap(QPixmap::fromImage(picture.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        box->setToolTip(caption + QStringLiteral(" ") + fileName);
+    if (fileName.isEmpty()) {
+        printSlots->clear(slot);
+        return;
     }
-    if (!fileName.isEmpty())
-        Q_EMIT printSlotFilled(slot, fileName);
+    if (!printSlots->setFile(slot, fileName)) {
+        m_station.log().warning(captureTitle, QStringLiteral("print image box %1: not an image: ").arg(slot) + fileName);
+        return;
+    }
+    Q_EMIT printSlotFilled(slot, fileName);
+}
+
+void CaptureWiring::connectPrintBoxes()
+{
+    CapturePage *page = m_window.capturePage();
+    for (PrintImageBox *box : page->printImages) {
+        connect(box, &PrintImageBox::pictureDropped, this, [this](int slot, int fromSlot, const QString &fileName) {
+            // A captured image of the strip shows its box in its caption.
+            if (fromSlot == 0 && m_buffer) {
+                for (int index = 0; index < m_buffer->count(); ++index) {
+                    if (m_buffer->at(index).fileName == fileName)
+                        m_buffer->sendToPrintSlot(index, slot);
+                }
+            }
+            m_window.setNothingUnsaved(false);
+            Q_EMIT recordEdited();
+        });
+        connect(box, &PrintImageBox::clicked, this, [this, page](int slot) {
+            for (PrintImageBox *other : page->printImages)
+                other->setMarked(other->slot() == slot);
+            m_window.rightPanel()->select(RightPanel::CapturedImages);
+        });
+        connect(box, &PrintImageBox::cleared, this, [this] {
+            m_window.setNothingUnsaved(false);
+            Q_EMIT recordEdited();
+        });
+    }
 }
 
 ThumbnailStrip *CaptureWiring::strip() const
@@ -556,7 +589,7 @@ QMenu *CaptureWiring::videoMenu() const
 
 QString CaptureWiring::printSlotFile(int slot) const
 {
-    return (slot >= 1 && slot <= 6) ? m_printSlots[slot - 1] : QString();
+    return m_window.capturePage()->printSlots->source(slot);
 }
 
 void CaptureWiring::showStatusCount()

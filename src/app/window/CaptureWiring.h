@@ -59,7 +59,8 @@ public:
     VideoPreviewWidget *preview() const;
     QMenu *videoMenu() const;
     const CaptureSettings &settings() const { return m_settings; }
-    // The picture file of print-image box slot (1..6), empty when the box is empty.
+    // The picture file of print-image box slot (1..6), empty when the box is empty or
+    // its picture came from the record's stored "rpt<N>.jpg".
     QString printSlotFile(int slot) const;
     bool isRecordOpen() const { return m_recordOpen; }
 
@@ -100,6 +101,8 @@ private:
     void showDemoPicture();
     void setCaptureEnabled(bool enabled);
     void setPrintSlot(int slot, const QString &fileName);
+    // Drops on the print-image boxes edit the record; a click marks the box.
+    void connectPrintBoxes();
     void captureToSplitTarget();
     void showStatusCount();
     bool hasSystemSetupRight() const;
@@ -118,7 +121,6 @@ private:
     QPointer<VideoPreviewWidget> m_preview;
     QPointer<QMenu> m_videoMenu;
     QPointer<QWidget> m_fullScreen;
-    std::array<QString, 6> m_printSlots;
     bool m_demoPicture = false;
     bool m_recordOpen = false;
     bool m_shutDown = false;

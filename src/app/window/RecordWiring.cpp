@@ -11,6 +11,7 @@
 #include "app/window/RightPanel.h"
 #include "app/window/Tmainform.h"
 #include "app/window/WidgetNames.h"
+#include "capture/PrintImageSlots.h"
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
 #include "records/RecordLifecycle.h"
@@ -82,28 +83,7 @@ void RecordWiring::attach(Tmainform &window)
             m_form->showRecord(form);
     };
     hooks.reportFormat = [this] { return m_window ? m_window->statusPanes()->reportFormat->currentText() : QString(); };
-    hooks.readPrintImages = [this] {
-        PrintImages images;
-        if (!m_window)
-            return images;
-        for (int index = 0; index < 6; ++index) {
-            if (QLabel *box = m_window->capturePage()->printImages[index])
-                images[index] = box->pixmap().toImage();
-        }
-        return images;
-    };
-    hooks.showPrintImages = [this](const PrintImages &images) {
-        if (!m_window)
-            return;
-        for (int index = 0; index < 6; ++index) {
-            if (QLabel *box = m_window->capturePage()->printImages[index]) {
-                if (images[index].isNull())
-                    box->setPixmap(QPixmap());
-                else
-                    box->setPixmap(QPixmap::fromImage(images[index]));
-            }
-        }
-    };
+    joinPrintSlots(hooks, *window.capturePage()->printSlots);
     hooks.checkConnection = [dm] { (void)dm->CheckConnection(); };
     // Saving a finished report past the edit time limit asks for the second password.
     hooks.AuthoriseEdit = [this] { return AuthoriseEdit(m_station, m_station.user(), m_window); };
@@ -184,6 +164,17 @@ void RecordWiring::attach(Tmainform &window)
     });
 }
 
+void RecordWiring::joinPrintSlots(RecordHooks &hooks, PrintImageSlots &printSlots)
+{
+    // The slots hold the full pictures: the save writes them, not the boxes' scaled copies.
+    QPointer<PrintImageSlots> guarded(&printSlots);
+    hooks.readPrintImages = [guarded] { return guarded ? guarded->images() : PrintImages(); };
+    hooks.showPrintImages = [guarded](const PrintImages &images) {
+        if (guarded)
+            guarded->setImages(images);
+    };
+}
+
 void RecordWiring::fillPickLists()
 {
     RecordRepository &repository = m_lifecycle->repository();
@@ -219,7 +210,8 @@ void RecordWiring::onCreated()
     m_window->markRecordCreated();
     MainToolBar *tools = m_window->tools();
     tools->reportPage->setEnabled(true);
-    tools->capture->setEnabled(true);
+    // "前台采集" follows the capture wiring, which enables it once it has the new
+    // record's image folder; enabled here, a press in between would be ignored.
     tools->printPreview->setEnabled(true);
     tools->directPrint->setEnabled(true);
     tools->videoRecording->setEnabled(true);

@@ -13,6 +13,8 @@
 namespace sd {
 
 class CurrentExamination;
+class PrintImageSlots;
+struct RecordHooks;
 class ExaminationNumbers;
 class RecordLifecycle;
 class Station;
@@ -35,6 +37,10 @@ public:
     CurrentExamination *examination() const { return m_examination.get(); }
     RecordLifecycle *lifecycle() const { return m_lifecycle.get(); }
     TPatientForm *form() const { return m_form; }
+
+    // The record's print images are the six print-image slots: read by the save, set
+    // when a record is created or opened.
+    static void joinPrintSlots(RecordHooks &hooks, PrintImageSlots &printSlots);
 
 private:
     void createRecord(int variant);

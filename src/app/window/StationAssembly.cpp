@@ -1,0 +1,134 @@
+#include "app/window/StationAssembly.h"
+
+#include "app/DbProcedures.h"
+#include "app/Messages.h"
+#include "app/RunLog.h"
+#include "app/Station.h"
+#include "app/Tdm.h"
+#include "app/UserRepository.h"
+#include "app/window/FeatureLinks.h"
+#include "app/window/InputMethodWiring.h"
+#include "app/window/PrintSetupWiring.h"
+#include "app/window/RecordWiring.h"
+#include "app/window/ReportEditorCommands.h"
+#include "app/window/ReportEditorWiring.h"
+#include "app/window/ReportMemos.h"
+#include "app/window/RightPanel.h"
+#include "app/window/StationLogin.h"
+#include "app/window/StationStartup.h"
+#include "app/window/Tmainform.h"
+#include "app/window/TodayListWiring.h"
+#include "app/window/UserCommands.h"
+#include "report/SqlTemplateRepository.h"
+#include "report/TemplateFeature.h"
+#include "report/TemplateTreePanel.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+
+namespace sd {
+
+StationAssembly::StationAssembly(Station &station, MainformServices services)
+    : m_station(station)
+    , m_services(std::move(services))
+{
+    // The data module: created with the window's settings and log, connected in start-up
+    // step 5; a failed main connection ends the program there, before any login window.
+    // Later the watchdog's verdict ends it.
+    m_dm = std::make_unique<Tdm>(station);
+    station.setDataModule(m_dm.get());
+    QObject::connect(&m_dm->watchdog(), &ConnectionWatchdog::fatal, m_dm.get(), [this](const QString &text) {
+        Messages::critical(text);
+        m_station.log().add(QStringLiteral("退出"), text);
+        QCoreApplication::exit(1);
+    });
+
+    // The general templates read through the data module's template connection.
+    m_templateRepository = std::make_unique<SqlTemplateRepository>(m_dm->modconnect());
+    // The users live in the main database; the connection object exists before it opens.
+    m_users = std::make_unique<UserRepository>(m_dm->mainconnect());
+    m_login = std::make_unique<StationLogin>(station, *m_users, m_services.supervisor);
+    m_records = std::make_unique<RecordWiring>(station);
+    m_links = std::make_unique<FeatureLinks>(station, *m_dm, *m_records);
+}
+
+StationAssembly::~StationAssembly()
+{
+    closeWindow();
+    m_station.setDataModule(nullptr);
+}
+
+bool StationAssembly::start(const QString &stationFolder)
+{
+    UserRepository &users = *m_users;
+    Tdm &dm = *m_dm;
+    m_services.shutdown.markLoggedOut = [this, &users] { return users.SetLoggedIn(m_station.user().number, false); };
+    m_services.shutdown.clearRoomMarks = [&dm](const QString &roomName) -> Status {
+        const Result<int> cleared = DbProcedures::sp_cleareCapAndWriteStatus(dm.mainconnect(), roomName);
+        return cleared ? Status() : Status(cleared.error());
+    };
+    StartupSteps steps;
+    steps.openDatabase = [&dm] { return dm.create(); };
+    StationLogin &login = *m_login;
+    steps.createLoginWindow = [&login] { login.createLoginWindow(); };
+    steps.login = [&login] { return login.login(); };
+    m_records->fillHooks(steps, m_services.shutdown);
+    m_links->fillCaptureHooks(m_services.capture);
+
+    StationStartup startup(m_station, m_services, steps);
+    StationStartup::Outcome outcome = startup.run(stationFolder);
+    if (!outcome.window) {
+        m_exitCode = outcome.exitCode;
+        return false;
+    }
+    m_window = std::move(outcome.window);
+    Tmainform &window = *m_window;
+
+    m_todayList = new TodayListWiring(m_station, window);
+    // The general template tree on "模板术语" / "通用"; the template window.
+    m_templates = new TemplateFeature(
+        &m_station.settings(), window.rightPanel()->page(RightPanel::TemplateTerms),
+        m_station.settings().ReadInteger(QStringLiteral("/config/报告编辑器"), QStringLiteral("RichWidth"), 620).valueOr(620),
+        &window);
+    m_templates->panel()->setReconnect([&dm] { dm.reopenTemplate(); });
+    QObject::connect(&dm, &Tdm::templateTreeReloadRequested, m_templates->panel(), &TemplateTreePanel::LoadTemplateRoots);
+    m_templates->setRepository(m_templateRepository.get());
+
+    new UserCommands(window, m_station, users, m_links->userHooks());
+    m_records->attach(window);
+    // The report editors r_t / r_bgts: stored with the record, written by the templates.
+    m_editors = ReportEditorWiring::create(window);
+    if (m_records->lifecycle())
+        m_editors->joinRecord(*m_records->lifecycle(), *m_records->examination());
+    m_editors->joinTemplates(*m_templates);
+    // The advice and critical-value memos, the editor commands and the input method;
+    // then the editors' start-up settings (the window is shown by now).
+    auto *memos = ReportMemos::create(window, m_station);
+    if (m_records->lifecycle())
+        memos->joinRecord(*m_records->lifecycle(), *m_records->examination());
+    auto *editorCommands = ReportEditorCommands::create(window, m_station, *m_editors);
+    editorCommands->attachMemo(memos->advice());
+    editorCommands->attachMemo(memos->criticalValues());
+    auto *inputMethods = InputMethodWiring::create(window, m_station, users);
+    QObject::connect(editorCommands, &ReportEditorCommands::inputMethodRequested, inputMethods,
+                     &InputMethodWiring::showWindow);
+    editorCommands->startUp();
+    inputMethods->applyUserInputMethod();
+    // Report titles and formats: the status-bar pickers, the title menu, the format dialog.
+    m_printSetup = new PrintSetupWiring(window, m_station, m_services.desktop);
+    if (m_records->lifecycle())
+        m_printSetup->joinRecord(*m_records->lifecycle());
+    m_links->attach(window, *m_todayList);
+    return true;
+}
+
+void StationAssembly::closeWindow()
+{
+    m_window.reset();
+    m_todayList = nullptr;
+    m_templates = nullptr;
+    m_editors = nullptr;
+    m_printSetup = nullptr;
+}
+
+} // namespace sd

@@ -1,0 +1,243 @@
+#include "app/DbSchema.h"
+#include "app/Messages.h"
+#include "app/PasswordHash.h"
+#include "app/SqlStatement.h"
+#include "app/Station.h"
+#include "app/UserRepository.h"
+#include "app/window/MainToolBar.h"
+#include "app/window/RecordWiring.h"
+#include "app/window/StationAssembly.h"
+#include "app/window/Tmainform.h"
+#include "capture/SyntheticCaptureSource.h"
+#include "capture/ThumbnailStrip.h"
+#include "records/CurrentExamination.h"
+#include "report/ReportEditor.h"
+#include "report/TemplateDemoData.h"
+#include "support/DatabaseFixture.h"
+#include "support/FakePlatform.h"
+#include "support/FakeSoundPlayer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace sd;
+using sd::test::DatabaseFixture;
+
+namespace {
+
+const QString patientName = QStringLiteral("李四光");
+
+// Answers the login window once it is up: user 1 with password.
+void answerLogin(QObject *context, const QString &password)
+{
+    QTimer::singleShot(0, context, [=] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        if (auto numbers = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox_UserNumber")))
+            numbers->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Password"))->setText(password);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button_Ok")), Qt::LeftButton);
+    });
+}
+
+QStringList filesIn(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+// The end of the station's run-time log, for failure messages.
+QString logTail(const QString &stationFolder)
+{
+    QString text;
+    QDirIterator it(stationFolder + QStringLiteral("/cslog"), QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll()).right(2000);
+    }
+    return text;
+}
+
+} // namespace
+
+// One examination through the whole station, as a sonographer does it: a new station
+// folder and database, log in, the first record, the patient's name, three captures
+// sent to the print slots, a template written into the findings, save, print, exit.
+class tst_ExaminationEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { PasswordHash::useMinimumCostForTests(); }
+    void cleanup()
+    {
+        Messages::setResponder(nullptr);
+        Messages::setLog(nullptr);
+    }
+    void oneExamination_data() { DatabaseFixture::addBackendRows(); }
+    void oneExamination();
+};
+
+void tst_ExaminationEndToEnd::oneExamination()
+{
+    DatabaseFixture db;
+    SD_OPEN_DATABASE(db, false);
+    const QString folder = db.folder() + QStringLiteral("/station");
+
+    // A new station: the shipped folder, its links pointing at the test database, the
+    // schema with the demonstration data (templates, server paths), one manager.
+    QVERIFY(Station::initFolder(folder).ok());
+    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")).ok());
+    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/model.udl")).ok());
+    const Result<DbSchema::Report> schema = DbSchema::create(db.connection(), true, folder);
+    QVERIFY2(schema.ok(), qPrintable(schema ? QString() : schema.error().logText()));
+    QVERIFY(TemplateDemoData::install(db.connection()).ok());
+    UserRepository users(db.connection());
+    QVERIFY(users.addUser({1, QStringLiteral("管理员"), QStringLiteral("m"), QString(), true}).valueOr(false));
+
+    QStringList shown;
+    Messages::setResponder([&shown](const Messages::Request &request) {
+        shown.append(request.text);
+        return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
+    });
+
+    test::FakeIpcHub hub;
+    test::FakeHelperSupervisor supervisor;
+    test::FakeDesktopOpener desktop;
+    test::FakeShareMounter mounter;
+    test::FakeSoundPlayer sound;
+    MainformServices services;
+    services.ipcHub = &hub;
+    services.supervisor = &supervisor;
+    services.desktop = &desktop;
+    services.shareMounter = &mounter;
+    services.capture.sound = &sound;
+    services.capture.createBackend = [] {
+        return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(768, 576), 25));
+    };
+
+    Station station;
+    StationAssembly assembly(station, services);
+    answerLogin(this, QStringLiteral("m"));
+    QVERIFY2(assembly.start(folder), qPrintable(shown.join(QLatin1Char('\n'))));
+    Tmainform &window = *assembly.window();
+    QCOMPARE(station.user().number, QStringLiteral("1"));
+
+    // The first record comes by itself a few seconds after the window is shown.
+    CurrentExamination &examination = *assembly.records().examination();
+    QTRY_VERIFY_WITH_TIMEOUT(examination.isOpen(), 10000);
+    const qlonglong id = examination.id();
+    const QString csid = examination.csid();
+    const QString imageFolder = examination.imageFolder();
+    QVERIFY(!imageFolder.isEmpty());
+
+    // The patient's name, typed and left.
+    auto *name = window.findChild<QLineEdit *>(QStringLiteral("patient_cs_name"));
+    QVERIFY(name);
+    name->setFocus();
+    name->selectAll();
+    // Chinese text arrives from the input method as a committed string.
+    QInputMethodEvent typed;
+    typed.setCommitString(patientName);
+    QApplication::sendEvent(name, &typed);
+    QCOMPARE(name->text(), patientName);
+    QTest::keyClick(name, Qt::Key_Return);
+
+    // Three captures, each filed as a JPEG and shown as a thumbnail before the next.
+    auto *strip = window.findChild<ThumbnailStrip *>(QStringLiteral("Image_Box"));
+    QVERIFY(strip);
+    const auto thumbnailAt = [strip](int index) -> QWidget * {
+        for (QWidget *child : strip->widget()->findChildren<QWidget *>())
+            if (child->property("sdThumbnailIndex").isValid() && child->property("sdThumbnailIndex").toInt() == index)
+                return child;
+        return nullptr;
+    };
+    for (int count = 1; count <= 3; ++count) {
+        QTRY_VERIFY_WITH_TIMEOUT(window.tools()->capture->isEnabled(), 5000);
+        window.tools()->capture->trigger();
+        (void)QTest::qWaitFor([&] { return thumbnailAt(count - 1) || !shown.isEmpty(); }, 10000);
+        if (filesIn(imageFolder, QStringLiteral("c*.jpg")).size() != count)
+            qInfo().noquote() << logTail(folder);
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(filesIn(imageFolder, QStringLiteral("c*.jpg")).size(), qsizetype(count));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    }
+
+    // Each thumbnail to its print slot through the strip's menu.
+    for (int slot = 1; slot <= 3; ++slot) {
+        QTRY_VERIFY(thumbnailAt(slot - 1));
+        QWidget *thumbnail = thumbnailAt(slot - 1);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10), thumbnail->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(thumbnail, &menuEvent);
+        QCOMPARE(strip->selectedIndex(), slot - 1);
+        QAction *send = nullptr;
+        for (QAction *action : strip->menu()->findChildren<QAction *>())
+            if (action->text() == QStringLiteral("打印图片盒[&%1]").arg(slot))
+                send = action;
+        QVERIFY(send);
+        send->trigger();
+        strip->menu()->close();
+    }
+
+    // A template from the tree into the findings.
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("TreeView_mod"));
+    QVERIFY(tree);
+    QTRY_VERIFY_WITH_TIMEOUT(!tree->findItems(QStringLiteral("肝脏"), Qt::MatchExactly).isEmpty(), 5000);
+    tree->setCurrentItem(tree->findItems(QStringLiteral("肝脏"), Qt::MatchExactly).first()); // loads its templates
+    QTRY_VERIFY(!tree->findItems(QStringLiteral("肝脏正常"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    QTreeWidgetItem *liver = tree->findItems(QStringLiteral("肝脏正常"), Qt::MatchExactly | Qt::MatchRecursive).first();
+    emit tree->itemDoubleClicked(liver, 0);
+    auto *findings = window.findChild<ReportEditor *>(QStringLiteral("r_t"));
+    QVERIFY(findings);
+    QTRY_VERIFY(findings->toPlainText().contains(QStringLiteral("肝脏大小正常")));
+
+    // Save.
+    shown.clear();
+    QVERIFY(window.tools()->save->isEnabled());
+    QVERIFY(examination.unsaved());
+    window.tools()->save->trigger();
+    QVERIFY2(!examination.unsaved(), qPrintable(shown.join(QLatin1Char('\n')) + logTail(folder)));
+
+    {
+        SqlStatement row(db.connection(), QStringLiteral("row"),
+                         QStringLiteral("SELECT name, csid, jinchasuojian, rtf_suoJian, rep_format FROM patient WHERE id = :id"));
+        row.bind(QStringLiteral("id"), id);
+        QVERIFY(row.exec().ok());
+        QVERIFY(row.next());
+        QCOMPARE(row.text(QStringLiteral("name")), patientName);
+        QCOMPARE(row.text(QStringLiteral("csid")), csid);
+        QVERIFY(row.text(QStringLiteral("jinchasuojian")).contains(QStringLiteral("肝脏大小正常")));
+        QVERIFY(row.text(QStringLiteral("rtf_suoJian")).startsWith(QStringLiteral("{\\rtf1")));
+        QCOMPARE(row.text(QStringLiteral("rep_format")), QStringLiteral("a4.fr3"));
+    }
+    QCOMPARE(filesIn(imageFolder, QStringLiteral("rpt*.jpg")),
+             (QStringList{QStringLiteral("rpt1.jpg"), QStringLiteral("rpt2.jpg"), QStringLiteral("rpt3.jpg")}));
+
+    // Exit: "退出" runs the shutdown steps and closes the window.
+    shown.clear();
+    window.tools()->exit->trigger();
+    QTRY_VERIFY(!window.isVisible());
+    assembly.closeWindow();
+    SqlStatement after(db.connection(), QStringLiteral("after"),
+                       QStringLiteral("SELECT count(*) AS n FROM patient WHERE id = :id AND name = :name"));
+    after.bind(QStringLiteral("id"), id);
+    after.bind(QStringLiteral("name"), patientName);
+    QVERIFY(after.exec().ok());
+    QVERIFY(after.next());
+    QCOMPARE(after.integer(QStringLiteral("n")), 1);
+}
+
+QTEST_MAIN(tst_ExaminationEndToEnd)
+#include "tst_ExaminationEndToEnd.moc"
