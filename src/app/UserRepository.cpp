@@ -130,6 +130,33 @@ Status UserRepository::SetLoggedIn(const QString &number, bool loggedIn)
     return statement.exec();
 }
 
+Result<QString> UserRepository::inputMethodOf(const QString &number)
+{
+    int value = 0;
+    if (!toNumber(number, &value))
+        return QString();
+    SqlStatement statement(m_connection, QStringLiteral("inputMethodOf"),
+                           QStringLiteral("SELECT 输入法 AS ime FROM csdoctor WHERE 工号 = :number"));
+    statement.bind(QStringLiteral("number"), value);
+    if (Status ran = statement.exec(); !ran)
+        return ran.error();
+    return statement.next() ? statement.text(QStringLiteral("ime")).trimmed() : QString();
+}
+
+Result<bool> UserRepository::setInputMethod(const QString &number, const QString &name)
+{
+    int value = 0;
+    if (!toNumber(number, &value))
+        return false;
+    SqlStatement statement(m_connection, QStringLiteral("setInputMethod"),
+                           QStringLiteral("UPDATE csdoctor SET 输入法 = :name WHERE 工号 = :number"));
+    statement.bind(QStringLiteral("name"), name);
+    statement.bind(QStringLiteral("number"), value);
+    if (Status ran = statement.exec(); !ran)
+        return ran.error();
+    return statement.rowsAffected() > 0;
+}
+
 Result<bool> UserRepository::numberExists(int number)
 {
     SqlStatement statement(m_connection, QStringLiteral("userNumberExists"),

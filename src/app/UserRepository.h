@@ -60,6 +60,12 @@ public:
 
     // csdoctor.Logined of the user with this number.
     Status SetLoggedIn(const QString &number, bool loggedIn);
+    // csdoctor.输入法 of the user with this number: the preferred input method ("" when
+    // none is stored or there is no such user).
+    Result<QString> inputMethodOf(const QString &number);
+    // Stores name as the preferred input method of the user with this number; false
+    // when no row has that number.
+    Result<bool> setInputMethod(const QString &number, const QString &name);
 
     Result<bool> numberExists(int number);
 

@@ -1,5 +1,7 @@
 #include "core/GbkCodec.h"
 
+#include <QStringDecoder>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -115,6 +117,23 @@ bool canEncode(const QString &text)
             std::min(left, utf8SequenceLength(static_cast<unsigned char>(*at))), QByteArray());
     });
     return clean;
+}
+
+bool looksLikeUtf8(const QByteArray &bytes)
+{
+    bool nonAscii = false;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            nonAscii = true;
+            break;
+        }
+    }
+    if (!nonAscii)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // decode() only converts when its result is taken as a QString.
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 } // namespace sd::GbkCodec

@@ -19,6 +19,10 @@ QString decode(const char *data, qsizetype size);
 // True when every character of text has a GBK form.
 bool canEncode(const QString &text);
 
+// Files the stations share may be GBK (the ANSI code page) or UTF-8: bytes holding
+// non-ASCII text in valid UTF-8 are taken as UTF-8; pure ASCII and anything else as GBK.
+bool looksLikeUtf8(const QByteArray &bytes);
+
 } // namespace GbkCodec
 
 } // namespace sd

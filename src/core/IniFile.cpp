@@ -47,24 +47,6 @@ bool containsLineBreakOrNul(const QString &text)
         || text.contains(QChar(0));
 }
 
-// Bytes with a UTF-8 form of non-ASCII text are taken as UTF-8; pure ASCII and
-// everything else as GBK, the code page the peers write.
-bool looksLikeUtf8(const QByteArray &bytes)
-{
-    bool nonAscii = false;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            nonAscii = true;
-            break;
-        }
-    }
-    if (!nonAscii)
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
 std::optional<int> parseInteger(QStringView text)
 {
     text = text.trimmed();
@@ -131,7 +113,7 @@ IniFile IniFile::parse(const QByteArray &bytes)
         ini.m_encoding = Encoding::Utf8;
         ini.m_utf8Bom = true;
         body.remove(0, utf8Bom.size());
-    } else if (looksLikeUtf8(body)) {
+    } else if (GbkCodec::looksLikeUtf8(body)) {
         ini.m_encoding = Encoding::Utf8;
     }
     if (body.isEmpty())

@@ -7,26 +7,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
-
-#include <algorithm>
 
 namespace sd {
 
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
-
-// Non-ASCII bytes that decode as UTF-8 are UTF-8; anything else is the peers' GBK.
-bool looksLikeUtf8(const QByteArray &bytes)
-{
-    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (!nonAscii)
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
 
 QStringList splitLines(const QString &text)
 {
@@ -65,7 +51,7 @@ LineListFile LineListFile::parse(const QByteArray &bytes)
         list.m_encoding = Encoding::Utf8;
         list.m_utf8Bom = true;
         body.remove(0, utf8Bom.size());
-    } else if (looksLikeUtf8(body)) {
+    } else if (GbkCodec::looksLikeUtf8(body)) {
         list.m_encoding = Encoding::Utf8;
     }
     const qsizetype firstBreak = body.indexOf('\n');

@@ -5,10 +5,16 @@
 #include "report/RtfCodec.h"
 #include "report/RtfWriter.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QImage>
+#include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 
 namespace sd {
 
@@ -97,6 +103,100 @@ void ReportEditor::contextMenuEvent(QContextMenuEvent *event)
         m_menu->exec(event->globalPos());
     else
         QTextEdit::contextMenuEvent(event);
+}
+
+void ReportEditor::applyDefaultFont(const ReportEditorSettings::EditorFont &font)
+{
+    document()->setDefaultFont(font.font());
+    QPalette colours = palette();
+    if (font.color.isValid())
+        colours.setColor(QPalette::Text, font.color);
+    setPalette(colours);
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{font.name});
+    format.setFontPointSize(font.size);
+    format.setFontWeight(font.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(font.italic);
+    format.setFontUnderline(font.underline);
+    format.setFontStrikeOut(font.strikeOut);
+    if (font.color.isValid())
+        format.setForeground(font.color);
+    mergeCurrentCharFormat(format);
+}
+
+ReportEditorSettings::EditorFont ReportEditor::selectionFont() const
+{
+    QTextCharFormat format = currentCharFormat();
+    const QTextCursor selection = textCursor();
+    if (selection.hasSelection()) {
+        // The format after the selection's first character, as the editor reports the
+        // attributes of a selection by its start.
+        QTextCursor first(document());
+        first.setPosition(selection.selectionStart());
+        first.movePosition(QTextCursor::NextCharacter);
+        format = first.charFormat();
+    }
+    const QFont fallback = document()->defaultFont();
+    ReportEditorSettings::EditorFont font;
+    const QStringList families = format.fontFamilies().toStringList();
+    font.name = !families.isEmpty() && !families.first().isEmpty() ? families.first() : fallback.family();
+    const double points = format.fontPointSize() > 0 ? format.fontPointSize() : fallback.pointSizeF();
+    font.size = points > 0 ? qRound(points) : 14;
+    font.color = format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush
+                     ? format.foreground().color()
+                     : palette().color(QPalette::Text);
+    font.bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() >= QFont::DemiBold : fallback.bold();
+    font.italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : fallback.italic();
+    font.underline = format.hasProperty(QTextFormat::FontUnderline) || format.hasProperty(QTextFormat::TextUnderlineStyle)
+                         ? format.fontUnderline()
+                         : fallback.underline();
+    font.strikeOut = format.hasProperty(QTextFormat::FontStrikeOut) ? format.fontStrikeOut() : fallback.strikeOut();
+    return font;
+}
+
+void ReportEditor::setBackground(const QColor &color)
+{
+    if (!color.isValid())
+        return;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, color);
+    setPalette(colours);
+}
+
+QColor ReportEditor::background() const
+{
+    return palette().color(QPalette::Active, QPalette::Base);
+}
+
+void ReportEditor::pasteAtStart()
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(0);
+    setTextCursor(cursor);
+    paste();
+}
+
+bool ReportEditor::canInsertFromMimeData(const QMimeData *source) const
+{
+    return (source && source->hasImage()) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void ReportEditor::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasImage() || source->hasText()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QImage image = qvariant_cast<QImage>(source->imageData());
+    if (image.isNull())
+        return;
+    const QString name = QStringLiteral("pasted-image-%1").arg(++m_pastedImages);
+    document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(image.width());
+    format.setHeight(image.height());
+    textCursor().insertImage(format);
 }
 
 } // namespace sd

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "report/ReportEditorSettings.h"
 
 #include <QByteArray>
 #include <QMenu>
@@ -45,6 +46,18 @@ public:
     // The menu shown on a right click (the shared "redpop" menu); not owned.
     void setContextMenu(QMenu *menu) { m_menu = menu; }
 
+    // The default font: the document's default font, the text colour, and the format
+    // of what is typed next. Text that carries its own format keeps it.
+    void applyDefaultFont(const ReportEditorSettings::EditorFont &font);
+    // Name, size, colour and styles of the selection's first character (of the caret's
+    // format without a selection); unset parts come from the editor's defaults.
+    ReportEditorSettings::EditorFont selectionFont() const;
+    void setBackground(const QColor &color);
+    QColor background() const;
+    // Puts the caret at position 0 and pastes the clipboard there (text or a picture).
+    void pasteAtStart();
+
+
 Q_SIGNALS:
     // A mouse button went down in the editor: it becomes the current editor.
     void pressed(sd::ReportEditor *editor);
@@ -53,12 +66,16 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Pictures on the clipboard are pasted as images of the document (stored in the RTF).
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     Role m_role;
     bool m_choiceSelection = false;
     QString m_lastChoice;
     QPointer<QMenu> m_menu;
+    int m_pastedImages = 0;
 };
 
 } // namespace sd

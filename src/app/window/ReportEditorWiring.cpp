@@ -20,17 +20,34 @@ namespace sd {
 
 namespace {
 
-// Puts editor into the page's layout in place of the page's read-only placeholder.
-void hostOnPage(QWidget *page, const QString &pageName, ReportEditor *editor)
+// Puts editor into the page's layout in place of the page's read-only placeholder:
+// richWidth pixels wide at most, centred between two stretches of a row of its own,
+// as high as the layout allows.
+void hostOnPage(QWidget *page, const QString &pageName, ReportEditor *editor, int richWidth)
 {
     if (!page)
         return;
     if (auto *placeholder = page->findChild<QWidget *>(pageName + QStringLiteral("_Memo")))
         placeholder->hide();
-    if (auto *box = qobject_cast<QBoxLayout *>(page->layout()))
-        box->addWidget(editor, 1);
-    else
+    editor->setMaximumWidth(richWidth > 0 ? richWidth : QWIDGETSIZE_MAX);
+    editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *box = qobject_cast<QBoxLayout *>(page->layout());
+    if (!box) {
         editor->setParent(page);
+        editor->show();
+        return;
+    }
+    const QString rowName = editor->objectName() + QStringLiteral("_Row");
+    auto *row = page->findChild<QHBoxLayout *>(rowName);
+    if (!row) {
+        row = new QHBoxLayout;
+        row->setObjectName(rowName);
+        row->addStretch(1);
+        row->addStretch(1);
+        box->addLayout(row, 1);
+    }
+    // The editor takes the room up to its width; what is left goes to the stretches.
+    row->insertWidget(1, editor, 1000);
     editor->show();
 }
 
@@ -85,7 +102,15 @@ ReportEditorWiring *ReportEditorWiring::create(Tmainform &window)
 {
     QWidget *reportPage = window.findChild<QWidget *>(QStringLiteral("ts_WriteReport"));
     QAction *action = window.tools() ? window.tools()->reportPage : nullptr;
-    return new ReportEditorWiring(*window.capturePage(), reportPage, action, &window);
+    auto *wiring = new ReportEditorWiring(*window.capturePage(), reportPage, action, &window);
+    wiring->setRichWidth(window.startupSettings().reportRichWidth);
+    return wiring;
+}
+
+void ReportEditorWiring::setRichWidth(int pixels)
+{
+    m_richWidth = pixels;
+    placeEditors();
 }
 
 void ReportEditorWiring::setReportLayout(bool report)
@@ -101,17 +126,18 @@ void ReportEditorWiring::setReportLayout(bool report)
                                                                                   : nullptr))
             pages->setCurrentWidget(report ? m_reportPage.data() : static_cast<QWidget *>(m_capturePage.data()));
     }
+    Q_EMIT layoutChanged(report);
 }
 
 void ReportEditorWiring::placeEditors()
 {
     if (m_reportLayout && m_findingsHost && m_impressionHost) {
-        hostOnPage(m_findingsHost, QString(), m_findings);
-        hostOnPage(m_impressionHost, QString(), m_impression);
+        hostOnPage(m_findingsHost, QString(), m_findings, m_richWidth);
+        hostOnPage(m_impressionHost, QString(), m_impression, m_richWidth);
         return;
     }
-    hostOnPage(bottomPage(m_capturePage, QStringLiteral("ts_SuoJian")), QStringLiteral("ts_SuoJian"), m_findings);
-    hostOnPage(bottomPage(m_capturePage, QStringLiteral("ts_TiShi")), QStringLiteral("ts_TiShi"), m_impression);
+    hostOnPage(bottomPage(m_capturePage, QStringLiteral("ts_SuoJian")), QStringLiteral("ts_SuoJian"), m_findings, m_richWidth);
+    hostOnPage(bottomPage(m_capturePage, QStringLiteral("ts_TiShi")), QStringLiteral("ts_TiShi"), m_impression, m_richWidth);
 }
 
 QByteArray ReportEditorWiring::rtfBytes(const QString &text)

@@ -41,6 +41,12 @@ public:
     ReportEditor *impression() const { return m_impression; }
     bool reportLayout() const { return m_reportLayout; }
     void setReportLayout(bool report);
+    // "/config/报告编辑器" "RichWidth" (620): in either host both editors are this many
+    // pixels wide (less when the host is narrower), centred, and fill its height less
+    // the host's margin.
+    int richWidth() const { return m_richWidth; }
+    void setRichWidth(int pixels);
+    QWidget *reportPage() const { return m_reportPage; }
 
     // Fills the lifecycle's report-text hooks and marks examination edited on edits.
     void joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination);
@@ -53,6 +59,10 @@ public:
     // A report text kept in a text column as the RTF bytes: seven-bit text stays as it
     // is, any other character becomes its RTF Unicode escape.
     static QByteArray rtfBytes(const QString &text);
+
+Q_SIGNALS:
+    // The editors moved to the page "填写报告" (report true) or back to "新病人".
+    void layoutChanged(bool report);
 
 private:
     void placeEditors();
@@ -67,6 +77,7 @@ private:
     QPointer<CurrentExamination> m_examination;
     bool m_reportLayout = false;
     bool m_loading = false;
+    int m_richWidth = 620;
 };
 
 } // namespace sd

@@ -7,11 +7,14 @@
 #include "app/Tdm.h"
 #include "app/UserRepository.h"
 #include "app/window/FeatureLinks.h"
+#include "app/window/InputMethodWiring.h"
 #include "app/window/PrintSetupWiring.h"
 #include "app/window/PrintWiring.h"
 #include "records/CurrentExamination.h"
 #include "app/window/RecordWiring.h"
+#include "app/window/ReportEditorCommands.h"
 #include "app/window/ReportEditorWiring.h"
+#include "app/window/ReportMemos.h"
 #include "app/window/RightPanel.h"
 #include "app/window/StationLogin.h"
 #include "app/window/StationStartup.h"
@@ -23,6 +26,7 @@
 #include "report/TemplateTreePanel.h"
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 
 namespace sd {
 
@@ -99,6 +103,19 @@ bool StationAssembly::start(const QString &stationFolder)
     if (m_records->lifecycle())
         m_editors->joinRecord(*m_records->lifecycle(), *m_records->examination());
     m_editors->joinTemplates(*m_templates);
+    // The advice and critical-value memos, the editor commands and the input method;
+    // then the editors' start-up settings (the window is shown by now).
+    auto *memos = ReportMemos::create(window, m_station);
+    if (m_records->lifecycle())
+        memos->joinRecord(*m_records->lifecycle(), *m_records->examination());
+    auto *editorCommands = ReportEditorCommands::create(window, m_station, *m_editors);
+    editorCommands->attachMemo(memos->advice());
+    editorCommands->attachMemo(memos->criticalValues());
+    auto *inputMethods = InputMethodWiring::create(window, m_station, users);
+    QObject::connect(editorCommands, &ReportEditorCommands::inputMethodRequested, inputMethods,
+                     &InputMethodWiring::showWindow);
+    editorCommands->startUp();
+    inputMethods->applyUserInputMethod();
     // Report titles and formats: the status-bar pickers, the title menu, the format dialog.
     m_printSetup = new PrintSetupWiring(window, m_station, m_services.desktop);
     if (m_records->lifecycle())

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "report/SuggestionList.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QComboBox;
+class QMenu;
+class QPlainTextEdit;
+
+namespace sd {
+
+class CapturePage;
+class CurrentExamination;
+class RecordLifecycle;
+class Station;
+class Tmainform;
+
+// The two plain memos of the report on the page "其它" of "新病人": the advice memo
+// `R_JY_memo` ("建议", column jianyi) with the saved suggestion texts `Cbx_itemJianYi`
+// below it, and the critical-value memo `Memo_Other1` (" 危机值", column
+// ExFiedNvarchar0), shown with the extra memo panel ("/config/CustomUI"
+// "B_useExFiedNvarchar0", its caption "ExFiedNvarchar0").
+//
+// The suggestion list is read from "建议.lst" each time the page is shown; a
+// double-click appends the chosen text as the memo's last line; its menu `Popu_JianYi`
+// has "增加" (once, saved), "删除" (saved) and "保存".
+class ReportMemos : public QObject
+{
+    Q_OBJECT
+
+public:
+    ReportMemos(CapturePage &capturePage, Station &station, QObject *parent = nullptr);
+    static ReportMemos *create(Tmainform &window, Station &station);
+
+    QPlainTextEdit *advice() const { return m_advice; }
+    QPlainTextEdit *criticalValues() const { return m_critical; }
+    QComboBox *suggestions() const { return m_suggestions; }
+    QMenu *suggestionMenu() const { return m_menu; }
+
+    // The memos are saved and shown with the record (around the patient form's hooks,
+    // which must be set already); typing in them marks the record edited.
+    void joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination);
+
+    void reloadSuggestions();
+    // Double-click: the list's current text as a new last line of R_JY_memo.
+    void appendSuggestion();
+    void addSuggestion();
+    void removeSuggestion();
+    void saveSuggestions();
+
+private:
+    void report(const Status &status);
+
+    Station &m_station;
+    QPointer<CapturePage> m_capturePage;
+    SuggestionList m_list;
+    QPlainTextEdit *m_advice = nullptr;
+    QPlainTextEdit *m_critical = nullptr;
+    QComboBox *m_suggestions = nullptr;
+    QMenu *m_menu = nullptr;
+    QPointer<CurrentExamination> m_examination;
+    bool m_loading = false;
+};
+
+} // namespace sd
