@@ -703,8 +703,9 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     columns.append({QStringLiteral("BSuiFang"), SqlDialect::bit(form.BSuiFang)});
     if (!form.ZhunShengZhengNo.trimmed().isEmpty())
         columns.append({QStringLiteral("ZhunShengZhengNo"), form.ZhunShengZhengNo});
-    if (!form.ExFiedNvarchar0.trimmed().isEmpty())
-        columns.append({QStringLiteral("ExFiedNvarchar0"), form.ExFiedNvarchar0});
+    // The extra memo is written even when empty: the form holds the stored text from the
+    // opening, so an emptied memo must empty the column rather than bring the text back.
+    columns.append({QStringLiteral("ExFiedNvarchar0"), form.ExFiedNvarchar0});
     columns.append({QStringLiteral("hbsqdguid"), form.hbsqdguid});
     columns.append({QStringLiteral("jianyi"), form.jianyi});
     // 22. Who saved, where and when.

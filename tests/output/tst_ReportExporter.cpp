@@ -6,6 +6,7 @@
 
 #include "support/ReportSamples.h"
 #include "support/TestData.h"
+#include "support/PdfText.h"
 
 #include <QFontInfo>
 #include <QImageReader>
@@ -113,11 +114,8 @@ void tst_ReportExporter::pdfHasThePagesAndTheText()
     QCOMPARE(pdfPages(file), layout.pageCount());
     if (paragraphs > 100)
         QVERIFY(layout.pageCount() > 1);
-    // Qt's PDF writer gives glyphs that the CJK fonts share between an ideograph and a
-    // radical (人/⼈, 民/⺠) the radical's code in the text layer; NFKC folds the Kangxi
-    // radicals back, and the texts checked avoid the supplement radicals (民, 见, 门, 页).
-    const QString text = poppler(QStringLiteral("pdftotext"), {file, QStringLiteral("-")})
-                             .normalized(QString::NormalizationForm_KC);
+    // The text layer with radicals folded back to ideographs (人/⼈, 见/⻅).
+    const QString text = test::pdfText(file);
     QVERIFY2(text.contains(QStringLiteral("第一人")), qPrintable(text.left(300)));
     QVERIFY(text.contains(QStringLiteral("张三丰")));
     QVERIFY(text.contains(QStringLiteral("超声表现")));
@@ -217,7 +215,7 @@ void tst_ReportExporter::printsEveryPageOnItsPaper()
     QCOMPARE(pdfPages(file), layout.pageCount());
     const QString info = poppler(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
-    QVERIFY(poppler(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("张三丰")));
+    QVERIFY(test::pdfText(file).contains(QStringLiteral("张三丰")));
 }
 
 void tst_ReportExporter::mapsTemplateFontsToCjkFonts_data()

@@ -18,6 +18,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSoundPlayer.h"
+#include "support/PdfText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -263,14 +263,10 @@ void tst_ExaminationEndToEnd::oneExamination()
         QCOMPARE(row.integer(QStringLiteral("DoubleCheck")), 0);
     }
     // The PDF carries the patient, the findings and the hospital's title in its text.
-    // pdftotext comes with poppler-utils, which the test command installs.
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY(pdftotext.waitForFinished(30000));
-    // Qt writes a few characters that share a glyph with a Kangxi radical as the radical,
-    // and leaves the digits of the number out of the text layer (the page shows them):
-    // the number is looked for up to its first digit.
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // pdftotext comes with poppler-utils, which the test command installs. Qt leaves the
+    // digits of the number out of the text layer (the page shows them): the number is
+    // looked for up to its first digit.
+    const QString text = test::pdfText(pdf);
     const QString numberLabel = QStringLiteral("超声号:") + csid.section(QLatin1Char('-'), 0, 0) + QLatin1Char('-');
     for (const QString &expected : {patientName, numberLabel, QStringLiteral("肝脏大小正常"), QStringLiteral("肝脏未见明显异常"),
                                     QStringLiteral("超声检查报告单"), QStringLiteral("sonodesk 演示医院")})

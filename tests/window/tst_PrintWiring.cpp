@@ -265,7 +265,7 @@ void tst_PrintWiring::printedRecordLocksForUsersWithTheRight()
     s.station.user().B_DisablReportAfterPrint = right;
     QVERIFY(s.createRecord(1).ok());
     QWidget *name = s.window->findChild<QWidget *>(QStringLiteral("patient_cs_name"));
-    QWidget *slot = s.window->findChild<QWidget *>(QStringLiteral("PrtImage1"));
+    QWidget *slot = s.window->findChild<QWidget *>(QStringLiteral("img_rpt1"));
     QVERIFY(name && slot);
     test::MessageRecorder recorder(Messages::Yes);
 

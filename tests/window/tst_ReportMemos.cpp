@@ -116,6 +116,15 @@ void tst_ReportMemos::memosSavedAndShownWithRecord()
     QCOMPARE(memos.advice()->toPlainText(), QStringLiteral("建议复查\n三月后随访"));
     QCOMPARE(memos.criticalValues()->toPlainText(), QStringLiteral("血钾 6.5"));
     QVERIFY(!examination.unsaved());
+
+    // Emptying the memos and saving empties the stored texts: they do not come back.
+    memos.advice()->clear();
+    memos.criticalValues()->clear();
+    QVERIFY(lifecycle.SaveRecord().ok());
+    QCOMPARE(column(db, id.value(), QStringLiteral("jianyi")), QString());
+    QCOMPARE(column(db, id.value(), QStringLiteral("ExFiedNvarchar0")), QString());
+    QVERIFY(lifecycle.OpenRecord(id.value()).ok());
+    QVERIFY(memos.criticalValues()->toPlainText().isEmpty());
 }
 
 QTEST_MAIN(tst_ReportMemos)

@@ -46,7 +46,7 @@ QStringList buildMainReportControls()
         names.append(QStringLiteral("patient_cs_") + QLatin1String(column));
     names << QStringLiteral("Edt_HisPid") << QStringLiteral("Edt_patientID");
     for (int slot = 1; slot <= 6; ++slot)
-        names << QStringLiteral("img_rpt%1").arg(slot) << QStringLiteral("PrtImage%1").arg(slot);
+        names << QStringLiteral("img_rpt%1").arg(slot);
     names << QStringLiteral("R_JY_memo") << QStringLiteral("Edt_HisItemID") << QStringLiteral("Memo_Other1")
           << QStringLiteral("Btn_Part") << QStringLiteral("ReportTitlePicker") << QStringLiteral("RptTitle")
           << QStringLiteral("clVE") << QStringLiteral("cbx_clxm") << QStringLiteral("Btn_clOk")
