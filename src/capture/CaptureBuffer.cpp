@@ -3,6 +3,7 @@
 #include "capture/JpegCodec.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 
 namespace sd {
@@ -132,6 +133,22 @@ bool CaptureBuffer::sendToPrintSlot(int index, int slot)
     m_images[index].printSlot = slot;
     Q_EMIT imageChanged(index);
     return true;
+}
+
+void CaptureBuffer::matchPrintSlots(const std::array<QString, 6> &sources)
+{
+    for (int i = 0; i < count(); ++i) {
+        int slot = 0;
+        for (int candidate = 1; candidate <= 6 && slot == 0; ++candidate) {
+            const QString &source = sources.at(candidate - 1);
+            if (!source.isEmpty() && QFileInfo(source) == QFileInfo(m_images.at(i).fileName))
+                slot = candidate;
+        }
+        if (m_images.at(i).printSlot != slot) {
+            m_images[i].printSlot = slot;
+            Q_EMIT imageChanged(i);
+        }
+    }
 }
 
 } // namespace sd

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace sd {
 
 // One captured image of the current examination as the buffer shows it.
@@ -71,6 +73,10 @@ public:
     // "发送到打印图片盒": the image becomes the one of report slot 1..6; an image that
     // held that slot before goes back to "未打印". False for a bad index or slot.
     bool sendToPrintSlot(int index, int slot);
+    // The report slots as they are now: sources[N-1] is the file slot N shows (empty
+    // when empty or not from a file). Every image shows the slot that holds its file, or
+    // "未打印"; used after a slot is filled, moved or cleared elsewhere.
+    void matchPrintSlots(const std::array<QString, 6> &sources);
 
     // The thumbnail of a file, decoded at the smallest scale that still covers
     // 120 x 90 and scaled to it.

@@ -259,6 +259,14 @@ void tst_CaptureFiles::bufferMarksAndPrintSlots()
     QCOMPARE(buffer.hint(2), QStringLiteral("第 3 幅,打印[3]"));
     QVERIFY(!buffer.sendToPrintSlot(1, 7));
     QVERIFY(!buffer.sendToPrintSlot(5, 1));
+    // The boxes changed elsewhere (moved, cleared, dropped): the captions follow them.
+    std::array<QString, 6> sources;
+    sources[0] = buffer.at(1).fileName;
+    sources[4] = dir.filePath(QStringLiteral("elsewhere/c0.jpg"));
+    buffer.matchPrintSlots(sources);
+    QCOMPARE(buffer.printCaption(1), QStringLiteral("打印[1]"));
+    QCOMPARE(buffer.printCaption(2), QStringLiteral("未打印"));
+    QCOMPARE(buffer.printCaption(0), QStringLiteral("未打印"));
 
     buffer.markDeleted(1);
     QCOMPARE(buffer.markedForDeletion(), QStringList{buffer.at(1).fileName});

@@ -10,6 +10,7 @@
 #include "capture/CaptureBuffer.h"
 #include "capture/CaptureController.h"
 #include "capture/PrintImageBox.h"
+#include "capture/PrintImageSlots.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "capture/ThumbnailStrip.h"
 #include "capture/VideoPreviewWidget.h"
@@ -189,6 +190,12 @@ private Q_SLOTS:
         QCOMPARE(window->statusPanes()->imageCount->text(), QStringLiteral("共 2幅"));
         QCOMPARE(capture->printSlotFile(2), capture->buffer()->at(1).fileName);
         QVERIFY(m_asked.isEmpty());
+        // The strip's captions follow the boxes: moved from box 1 to 4, box 2 cleared.
+        QCOMPARE(capture->buffer()->printCaption(0), QStringLiteral("打印[1]"));
+        QVERIFY(window->capturePage()->printSlots->move(1, 4));
+        window->capturePage()->printSlots->clear(2);
+        QCOMPARE(capture->buffer()->printCaption(0), QStringLiteral("打印[4]"));
+        QCOMPARE(capture->buffer()->printCaption(1), QStringLiteral("未打印"));
 
         // Another record: the strip shows its images only.
         fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/1000000001"));

@@ -470,6 +470,7 @@ void CaptureWiring::onRecordChanged()
     if (m_recordOpen) {
         m_controller->setImageFolder(folder.value());
         m_buffer->reload(folder.value());
+        matchStripToPrintBoxes();
     } else {
         m_controller->setImageFolder(QString());
         m_buffer->clear();
@@ -545,9 +546,21 @@ void CaptureWiring::setPrintSlot(int slot, const QString &fileName)
     Q_EMIT printSlotFilled(slot, fileName);
 }
 
+void CaptureWiring::matchStripToPrintBoxes()
+{
+    if (!m_buffer)
+        return;
+    const PrintImageSlots *printSlots = m_window.capturePage()->printSlots;
+    std::array<QString, PrintImageSlots::count> sources;
+    for (int slot = 1; slot <= PrintImageSlots::count; ++slot)
+        sources[slot - 1] = printSlots->source(slot);
+    m_buffer->matchPrintSlots(sources);
+}
+
 void CaptureWiring::connectPrintBoxes()
 {
     CapturePage *page = m_window.capturePage();
+    connect(page->printSlots, &PrintImageSlots::changed, this, [this] { matchStripToPrintBoxes(); });
     for (PrintImageBox *box : page->printImages) {
         connect(box, &PrintImageBox::pictureDropped, this, [this](int slot, int fromSlot, const QString &fileName) {
             // A captured image of the strip shows its box in its caption.

@@ -103,6 +103,8 @@ private:
     void setPrintSlot(int slot, const QString &fileName);
     // Drops on the print-image boxes edit the record; a click marks the box.
     void connectPrintBoxes();
+    // The strip's "打印[n]" captions follow the boxes' pictures.
+    void matchStripToPrintBoxes();
     void captureToSplitTarget();
     void showStatusCount();
     bool hasSystemSetupRight() const;
