@@ -117,6 +117,23 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
         log(context.log, previewTitle(), QStringLiteral("no database connection"), true);
         return Outcome::Refused;
     }
+    // The printer (and its dialog) is settled before anything is written: without a
+    // printer, or with the dialog cancelled, the report is not counted as printed.
+    std::unique_ptr<QPrinter> printer = context.printerFactory ? context.printerFactory() : nullptr;
+    if (!printer) {
+        log(context.log, previewTitle(), makeError(ErrorCode::PrinterUnavailable).logText(), true);
+        Messages::critical(QStringLiteral("没有可用的打印机，报告没有打印!\r\n请安装或连接打印机后再打印。"),
+                           QStringLiteral("打印"), parent);
+        return Outcome::PrintFailed;
+    }
+    printer->setCopyCount(1);
+    printer->setCollateCopies(true);
+    printer->setPrintRange(QPrinter::AllPages);
+    if (context.settings.showPrintDialog && context.printDialog && !context.printDialog(*printer)) {
+        log(context.log, previewTitle(), QStringLiteral("打印对话框已取消"));
+        return Outcome::Cancelled;
+    }
+
     ReportStateRepository states(*context.main);
     QStringList failures;
 
@@ -148,26 +165,12 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
     log(context.log, QStringLiteral("打印到纸张"),
         QStringLiteral("默认的打印机:Default;打印份数1;打印所有页:是;PrintOptions.Collate := True"));
     Outcome outcome = Outcome::Printed;
-    std::unique_ptr<QPrinter> printer = context.printerFactory ? context.printerFactory() : nullptr;
-    if (!printer) {
-        log(context.log, previewTitle(), makeError(ErrorCode::PrinterUnavailable).logText(), true);
-        Messages::critical(QStringLiteral("没有可用的打印机，报告没有打印!\r\n请安装或连接打印机后再打印。"),
-                           QStringLiteral("打印"), parent);
+    if (const Status printed = ReportExporter::print(layout, *printer); !printed) {
+        log(context.log, previewTitle(), printed.error().logText(), true);
+        Messages::critical(QStringLiteral("报告打印失败: ") + printed.error().detail, QStringLiteral("打印"), parent);
         outcome = Outcome::PrintFailed;
     } else {
-        printer->setCopyCount(1);
-        printer->setCollateCopies(true);
-        printer->setPrintRange(QPrinter::AllPages);
-        if (context.settings.showPrintDialog && context.printDialog && !context.printDialog(*printer)) {
-            log(context.log, previewTitle(), QStringLiteral("打印对话框已取消"));
-            outcome = Outcome::Cancelled;
-        } else if (const Status printed = ReportExporter::print(layout, *printer); !printed) {
-            log(context.log, previewTitle(), printed.error().logText(), true);
-            Messages::critical(QStringLiteral("报告打印失败: ") + printed.error().detail, QStringLiteral("打印"), parent);
-            outcome = Outcome::PrintFailed;
-        } else {
-            log(context.log, previewTitle(), QStringLiteral("打印任务已提交到的打印机"));
-        }
+        log(context.log, previewTitle(), QStringLiteral("打印任务已提交到的打印机"));
     }
 
     if (context.noticesAfterPrint && outcome == Outcome::Printed)

@@ -247,9 +247,19 @@ void tst_ReportPrintJob::noPrinterIsReportedNotSilent()
     QVERIFY(!recorder.texts.isEmpty());
     QVERIFY(recorder.texts.last().startsWith(QStringLiteral("没有可用的打印机")));
     QCOMPARE(recorder.requests.last().icon, Messages::Icon::Critical);
-    // The steps before the printer happened as they do for a printed report.
-    QCOMPARE(intOf(row(db, id.value()), "PrintedCount"), 1);
-    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("PrtFmt.jpg"))));
+    // Nothing was counted or marked (the new record's columns are still unset, -1 here):
+    // the report was not printed.
+    QCOMPARE(intOf(row(db, id.value()), "PrintedCount"), -1);
+    QCOMPARE(intOf(row(db, id.value()), "ReportState"), -1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("PrtFmt.jpg"))));
+
+    // A cancelled printer dialog is the same: nothing written.
+    context.printerFactory = [] { return std::make_unique<QPrinter>(); };
+    context.settings.showPrintDialog = true;
+    context.printDialog = [](QPrinter &) { return false; };
+    QCOMPARE(ReportPrintJob::print(context, sampleLayout(), {}), ReportPrintJob::Outcome::Cancelled);
+    QCOMPARE(intOf(row(db, id.value()), "PrintedCount"), -1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("PrtFmt.jpg"))));
 }
 
 void tst_ReportPrintJob::feeCheckNeedsConfirmation()
