@@ -20,7 +20,7 @@ namespace {
 QString sourceDir()
 {
     const QString fromEnv = qEnvironmentVariable("SONODESK_SOURCE_DIR");
-    return fromEnv.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..") : fromEnv;
+    return fromEnv.isEmpty() ? QStringLiteral(SONODESK_TEST_SOURCE_DIR) : fromEnv;
 }
 
 QVariantMap patientRecord()
@@ -80,7 +80,10 @@ struct Sample
     // Reads the template and the pictures and fills the named objects, as printing does.
     sd::ReportTemplate load() const
     {
-        sd::ReportTemplate report = sd::Fr3Reader::readFile(templatePath).value();
+        sd::Result<sd::ReportTemplate> read = sd::Fr3Reader::readFile(templatePath);
+        if (!read)
+            qFatal("bench_report: %s", qPrintable(read.error().logText()));
+        sd::ReportTemplate report = read.value();
         report.setText(QStringLiteral("hostname"), QStringLiteral("xx人民医院"));
         report.setText(QStringLiteral("reportTitle"), QStringLiteral("超声检查报告单"));
         for (int i = 0; i < pictureFiles.size(); ++i)
