@@ -8,6 +8,7 @@
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
 #include "records/RecordLifecycle.h"
+#include "capture/PrintImageBox.h"
 #include "report/ReportEditor.h"
 #include "report/TemplateFeature.h"
 #include "report/TemplateInserter.h"
@@ -151,8 +152,13 @@ void tst_ReportEditorWiring::editorsOnBottomPagesAndReportPage()
     QCOMPARE(impression->parentWidget()->objectName(), QStringLiteral("ReportImpressionHost"));
     QCOMPARE(action.text(), QStringLiteral("显示视频"));
     QCOMPARE(pages.currentWidget(), reportPage);
+    // The print-image boxes come along, so that pictures can be dropped while writing.
+    for (PrintImageBox *box : capturePage->printImages)
+        QCOMPARE(box->parentWidget()->objectName(), QStringLiteral("ReportPrintImagesHost"));
     action.trigger();
     QCOMPARE(findings->parentWidget()->objectName(), QStringLiteral("ts_SuoJian"));
+    for (PrintImageBox *box : capturePage->printImages)
+        QCOMPARE(box->parentWidget(), capturePage);
     QCOMPARE(action.text(), QStringLiteral("报告页面"));
     QCOMPARE(pages.currentWidget(), capturePage);
 }

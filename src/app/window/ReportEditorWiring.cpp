@@ -1,8 +1,11 @@
 #include "app/window/ReportEditorWiring.h"
 
+#include "capture/PrintImageBox.h"
+
 #include "app/window/CapturePage.h"
 #include "app/window/MainToolBar.h"
 #include "app/window/Tmainform.h"
+#include "capture/PrintImageBox.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "report/ReportEditor.h"
@@ -91,6 +94,14 @@ ReportEditorWiring::ReportEditorWiring(CapturePage &capturePage, QWidget *report
             column = new QVBoxLayout(m_reportPage);
         m_findingsHost = reportRow(m_reportPage, column, QStringLiteral("超\r声\r表\r现"), QStringLiteral("ReportFindingsHost"));
         m_impressionHost = reportRow(m_reportPage, column, QStringLiteral("超\r声\r提\r示"), QStringLiteral("ReportImpressionHost"));
+        // The print-image boxes in a row below the editors, so that pictures can still be
+        // dropped on them while the report is written.
+        m_printImagesHost = new QWidget(m_reportPage);
+        m_printImagesHost->setObjectName(QStringLiteral("ReportPrintImagesHost"));
+        m_printImagesHost->setFixedHeight(130);
+        auto *boxes = new QHBoxLayout(m_printImagesHost);
+        boxes->setContentsMargins(0, 4, 0, 0);
+        column->addWidget(m_printImagesHost);
     }
     placeEditors();
     if (m_switch) {
@@ -134,10 +145,31 @@ void ReportEditorWiring::placeEditors()
     if (m_reportLayout && m_findingsHost && m_impressionHost) {
         hostOnPage(m_findingsHost, QString(), m_findings, m_richWidth);
         hostOnPage(m_impressionHost, QString(), m_impression, m_richWidth);
+        placePrintImages(true);
         return;
     }
+    placePrintImages(false);
     hostOnPage(bottomPage(m_capturePage, QStringLiteral("ts_SuoJian")), QStringLiteral("ts_SuoJian"), m_findings, m_richWidth);
     hostOnPage(bottomPage(m_capturePage, QStringLiteral("ts_TiShi")), QStringLiteral("ts_TiShi"), m_impression, m_richWidth);
+}
+
+void ReportEditorWiring::placePrintImages(bool report)
+{
+    if (!m_capturePage || !m_printImagesHost)
+        return;
+    for (PrintImageBox *box : m_capturePage->printImages) {
+        if (!box)
+            continue;
+        if (report) {
+            m_printImagesHost->layout()->addWidget(box);
+        } else if (box->parentWidget() != m_capturePage) {
+            m_printImagesHost->layout()->removeWidget(box);
+            box->setParent(m_capturePage);
+        }
+        box->show();
+    }
+    if (!report)
+        m_capturePage->relayout();
 }
 
 QByteArray ReportEditorWiring::rtfBytes(const QString &text)

@@ -66,6 +66,7 @@ Q_SIGNALS:
 
 private:
     void placeEditors();
+    void placePrintImages(bool report);
 
     QPointer<CapturePage> m_capturePage;
     QPointer<QWidget> m_reportPage;
@@ -74,6 +75,7 @@ private:
     QPointer<ReportEditor> m_impression;
     QPointer<QWidget> m_findingsHost;   // report page hosts
     QPointer<QWidget> m_impressionHost;
+    QPointer<QWidget> m_printImagesHost; // the six print-image boxes in the report layout
     QPointer<CurrentExamination> m_examination;
     bool m_reportLayout = false;
     bool m_loading = false;
