@@ -151,6 +151,7 @@ private Q_SLOTS:
     void selectionAddedToLibrary_data();
     void selectionAddedToLibrary();
     void suggestionsReloadedAndEdited();
+    void suggestionPanelMovesWithTheEditors();
     void suggestionDoubleClickAppendsLine_data();
     void suggestionDoubleClickAppendsLine();
     void pasteRequests_data();
@@ -579,6 +580,32 @@ void tst_ReportEditorCommands::criticalValueMemoFollowsExtraPanel()
     QVERIFY(s.memos->advice()->isVisible());
     s.capturePage->setExtraMemo(!extra, QStringLiteral(" 危机值"));
     QCOMPARE(s.memos->criticalValues()->isVisible(), !extra);
+}
+
+void tst_ReportEditorCommands::suggestionPanelMovesWithTheEditors()
+{
+    CommandStation s;
+    s.memos->joinLayout(*s.editors);
+    QFile list(s.filePath(QStringLiteral("建议.lst")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("三月后复查\r\n").toUtf8());
+    list.close();
+    QWidget *otherPage = s.capturePage->bottomPages->findChild<QWidget *>(QStringLiteral("ts_QiTa"));
+    QVERIFY(otherPage);
+    QVERIFY(otherPage->isAncestorOf(s.memos->advice()));
+
+    // The report layout: the panel below the editors, the list read afresh.
+    s.editors->setReportLayout(true);
+    QVERIFY(s.reportPage->isAncestorOf(s.memos->advice()));
+    QVERIFY(s.reportPage->isAncestorOf(s.memos->suggestions()));
+    QCOMPARE(s.memos->suggestions()->findText(QStringLiteral("三月后复查")), 0);
+    QVERIFY(!otherPage->isAncestorOf(s.memos->advice()));
+    // The critical-value memo stays on "其它".
+    QVERIFY(otherPage->isAncestorOf(s.memos->criticalValues()));
+
+    s.editors->setReportLayout(false);
+    QVERIFY(otherPage->isAncestorOf(s.memos->advice()));
+    QVERIFY(!s.reportPage->isAncestorOf(s.memos->advice()));
 }
 
 QTEST_MAIN(tst_ReportEditorCommands)

@@ -3,10 +3,13 @@
 #include "app/Messages.h"
 #include "app/Station.h"
 #include "app/window/CapturePage.h"
+#include "app/window/ReportEditorWiring.h"
 #include "app/window/Tmainform.h"
 #include "core/SoftAssert.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
+
+#include <algorithm>
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QWidget>
 #include <QTextCursor>
 
 namespace sd {
@@ -104,6 +108,8 @@ ReportMemos::ReportMemos(CapturePage &capturePage, Station &station, QObject *pa
     m_suggestions->setToolTip(QStringLiteral("双击 将选中的建议模板增加到报告"));
     column->addWidget(m_suggestions);
     row->insertWidget(0, advicePanel, 1);
+    m_advicePanel = advicePanel;
+    m_otherPage = page;
 
     m_critical = memo(page, QStringLiteral("Memo_Other1"), QStringLiteral(" 危机值"));
     row->addWidget(m_critical, 1);
@@ -144,6 +150,32 @@ ReportMemos::ReportMemos(CapturePage &capturePage, Station &station, QObject *pa
     connect(capturePage.bottomPages, &QTabWidget::currentChanged, this, [this, page](int index) {
         if (m_capturePage && m_capturePage->bottomPages->widget(index) == page)
             reloadSuggestions();
+    });
+}
+
+void ReportMemos::joinLayout(ReportEditorWiring &editors)
+{
+    connect(&editors, &ReportEditorWiring::layoutChanged, this, [this, &editors](bool report) {
+        QWidget *reportPage = editors.reportPage();
+        auto *reportColumn = reportPage ? qobject_cast<QBoxLayout *>(reportPage->layout()) : nullptr;
+        auto *otherRow = m_otherPage ? qobject_cast<QBoxLayout *>(m_otherPage->layout()) : nullptr;
+        if (!m_advicePanel || !reportColumn || !otherRow)
+            return;
+        if (report) {
+            otherRow->removeWidget(m_advicePanel);
+            // Below the editors, above the print-image boxes when they are there.
+            int index = reportColumn->count();
+            if (QWidget *boxes = reportPage->findChild<QWidget *>(QStringLiteral("ReportPrintImagesHost")))
+                index = std::max(0, reportColumn->indexOf(boxes));
+            reportColumn->insertWidget(index, m_advicePanel);
+            m_advicePanel->setMaximumHeight(150);
+            reloadSuggestions();
+        } else {
+            reportColumn->removeWidget(m_advicePanel);
+            m_advicePanel->setMaximumHeight(QWIDGETSIZE_MAX);
+            otherRow->insertWidget(0, m_advicePanel, 1);
+        }
+        m_advicePanel->show();
     });
 }
 

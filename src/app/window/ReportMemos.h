@@ -14,6 +14,7 @@ namespace sd {
 class CapturePage;
 class CurrentExamination;
 class RecordLifecycle;
+class ReportEditorWiring;
 class Station;
 class Tmainform;
 
@@ -42,6 +43,9 @@ public:
     // The memos are saved and shown with the record (around the patient form's hooks,
     // which must be set already); typing in them marks the record edited.
     void joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination);
+    // The suggestion panel (the advice memo and its list) moves with the editors: in the
+    // report layout it sits below them on "填写报告", otherwise on "其它".
+    void joinLayout(ReportEditorWiring &editors);
 
     void reloadSuggestions();
     // Double-click: the list's current text as a new last line of R_JY_memo.
@@ -60,6 +64,8 @@ private:
     QPlainTextEdit *m_critical = nullptr;
     QComboBox *m_suggestions = nullptr;
     QMenu *m_menu = nullptr;
+    QPointer<QWidget> m_advicePanel;
+    QPointer<QWidget> m_otherPage;
     QPointer<CurrentExamination> m_examination;
     bool m_loading = false;
 };

@@ -108,6 +108,7 @@ bool StationAssembly::start(const QString &stationFolder)
     auto *memos = ReportMemos::create(window, m_station);
     if (m_records->lifecycle())
         memos->joinRecord(*m_records->lifecycle(), *m_records->examination());
+    memos->joinLayout(*m_editors);
     auto *editorCommands = ReportEditorCommands::create(window, m_station, *m_editors);
     editorCommands->attachMemo(memos->advice());
     editorCommands->attachMemo(memos->criticalValues());
