@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace sd::ReportFonts {
 
 // The family reports name by default; documents keep it as their logical family name.
 QString defaultFamily();
+
+// The families stored reports name (宋体, 黑体 ...), as the font list offers them first.
+QStringList logicalFamilies();
 
 // Maps the families that stored reports name (宋体, 黑体 ...) to installed CJK fonts for
 // display. Idempotent; call once before reports are shown or printed.

@@ -1,12 +1,14 @@
 #include "report/ReportFormatToolBar.h"
 
 #include "report/ReportEditor.h"
+#include "report/ReportFonts.h"
 #include "report/ReportFormatState.h"
 #include "report/ReportTextOps.h"
 
 #include <QActionGroup>
 #include <QColorDialog>
-#include <QFontComboBox>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QSpinBox>
 #include <QTextList>
 
@@ -15,12 +17,22 @@ namespace sd {
 ReportFormatToolBar::ReportFormatToolBar(QWidget *parent) : QToolBar(parent)
 {
     setObjectName(QStringLiteral("ToolBar_Re"));
-    m_family = new QFontComboBox(this);
+    // The families stored reports name (宋体 ...) first, as the user knows them, then the
+    // installed families, sorted.
+    m_family = new QComboBox(this);
     m_family->setObjectName(QStringLiteral("FontName"));
     m_family->setAccessibleName(QStringLiteral("字体"));
+    m_family->setMinimumContentsLength(12);
+    QStringList installed = QFontDatabase::families();
+    installed.sort(Qt::CaseInsensitive);
+    QStringList families = ReportFonts::logicalFamilies();
+    for (const QString &family : std::as_const(installed)) {
+        if (!families.contains(family))
+            families.append(family);
+    }
+    m_family->addItems(families);
     addWidget(m_family);
-    connect(m_family, &QFontComboBox::currentFontChanged, this,
-            [this](const QFont &font) { setFontFamily(font.family()); });
+    connect(m_family, &QComboBox::textActivated, this, &ReportFormatToolBar::setFontFamily);
     m_size = new QSpinBox(this);
     m_size->setObjectName(QStringLiteral("FontSize"));
     m_size->setAccessibleName(QStringLiteral("字号"));
@@ -126,7 +138,12 @@ void ReportFormatToolBar::refresh()
         return;
     const ReportFormatState state = ReportFormatState::fromCursor(m_editor->textCursor());
     m_refreshing = true;
-    m_family->setCurrentFont(QFont(state.family));
+    int familyIndex = m_family->findText(state.family, Qt::MatchFixedString);
+    if (familyIndex < 0 && !state.family.isEmpty()) {
+        m_family->insertItem(0, state.family);
+        familyIndex = 0;
+    }
+    m_family->setCurrentIndex(familyIndex);
     m_size->setValue(state.pointSize);
     m_bold->setChecked(state.bold);
     m_italic->setChecked(state.italic);

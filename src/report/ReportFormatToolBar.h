@@ -4,7 +4,7 @@
 #include <QToolBar>
 
 class QAction;
-class QFontComboBox;
+class QComboBox;
 class QSpinBox;
 class QToolButton;
 
@@ -43,7 +43,7 @@ private:
     QPointer<ReportEditor> m_editor;
     QMetaObject::Connection m_selectionConnection;
     bool m_refreshing = false;
-    QFontComboBox *m_family = nullptr;
+    QComboBox *m_family = nullptr;
     QSpinBox *m_size = nullptr;
     QSpinBox *m_lineSpacing = nullptr;
     QAction *m_color = nullptr;

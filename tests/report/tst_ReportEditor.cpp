@@ -5,6 +5,7 @@
 #include "report/RtfFormat.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void clickSelectsChoiceWord_data();
     void clickSelectsChoiceWord();
     void toolBarAppliesAndRefreshes();
+    void fontListOffersStoredFamilies();
     void lineSpacingBoxCapsAtThree();
     void menuCommands();
 };
@@ -148,6 +150,45 @@ void tst_ReportEditor::toolBarAppliesAndRefreshes()
     QVERIFY(editor.document()->begin().textList());
     toolBar.findChild<QAction *>("Bullet")->trigger();
     QVERIFY(!editor.document()->begin().textList());
+}
+
+void tst_ReportEditor::fontListOffersStoredFamilies()
+{
+    ReportEditor editor(ReportEditor::Role::Findings);
+    QTextCharFormat song;
+    song.setFontFamilies(QStringList{QStringLiteral("宋体")});
+    QTextCursor writer(editor.document());
+    writer.insertText(QStringLiteral("肝脏"), song);
+    ReportFormatToolBar toolBar;
+    toolBar.setEditor(&editor);
+    auto *family = toolBar.findChild<QComboBox *>(QStringLiteral("FontName"));
+    QVERIFY(family);
+    // The families reports name come first, as the user knows them.
+    QCOMPARE(family->itemText(0), QStringLiteral("宋体"));
+    QVERIFY(family->findText(QStringLiteral("黑体")) > 0);
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(1);
+    editor.setTextCursor(cursor);
+    QCOMPARE(family->currentText(), QStringLiteral("宋体"));
+
+    // Nothing selected: the choice is for what is typed next, the text keeps its font.
+    Q_EMIT family->textActivated(QStringLiteral("黑体"));
+    QTextCursor probe(editor.document());
+    probe.setPosition(1);
+    QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("宋体"));
+    probe.setPosition(2);
+    QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("宋体"));
+    editor.insertPlainText(QStringLiteral("大"));
+    probe.setPosition(2);
+    QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("黑体"));
+
+    // A selection takes the family at once.
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    Q_EMIT family->textActivated(QStringLiteral("楷体"));
+    probe.setPosition(1);
+    QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("楷体"));
 }
 
 void tst_ReportEditor::lineSpacingBoxCapsAtThree()
