@@ -6,7 +6,7 @@ namespace sd {
 
 namespace {
 
-struct ColumnSpec
+struct ColumnLook
 {
     const char *field;
     const char *label; // empty: the field name
@@ -18,7 +18,7 @@ const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
 const Qt::Alignment centre = Qt::AlignCenter;
 
 // clang-format off
-const ColumnSpec specs[] = {
+const ColumnLook looks[] = {
     {"csid", "超声号", 13, left},
     {"tijiannum", "体检号", 13, left},
     {"name", "姓名", 12, left},
@@ -32,11 +32,11 @@ const ColumnSpec specs[] = {
 };
 // clang-format on
 
-const ColumnSpec *specOf(const QString &field)
+const ColumnLook *lookOf(const QString &field)
 {
-    for (const ColumnSpec &spec : specs) {
-        if (field.compare(QString::fromUtf8(spec.field), Qt::CaseInsensitive) == 0)
-            return &spec;
+    for (const ColumnLook &look : looks) {
+        if (field.compare(QString::fromUtf8(look.field), Qt::CaseInsensitive) == 0)
+            return &look;
     }
     return nullptr;
 }
@@ -127,8 +127,8 @@ QVariant TodayListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return text(row, index.column());
     case Qt::TextAlignmentRole: {
-        const ColumnSpec *spec = specOf(m_rows.columns.value(index.column()));
-        return int((spec ? spec->alignment : left).toInt());
+        const ColumnLook *look = lookOf(m_rows.columns.value(index.column()));
+        return int((look ? look->alignment : left).toInt());
     }
     case CaptureMarkRole:
         return flag(row, m_captureColumn);
@@ -150,8 +150,8 @@ QVariant TodayListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     const QString field = m_rows.columns.value(section);
-    const ColumnSpec *spec = specOf(field);
-    return spec && *spec->label ? QString::fromUtf8(spec->label) : field;
+    const ColumnLook *look = lookOf(field);
+    return look && *look->label ? QString::fromUtf8(look->label) : field;
 }
 
 bool TodayListModel::isHiddenColumn(int column) const
@@ -161,8 +161,8 @@ bool TodayListModel::isHiddenColumn(int column) const
 
 int TodayListModel::widthChars(int column) const
 {
-    const ColumnSpec *spec = specOf(m_rows.columns.value(column));
-    return spec ? spec->widthChars : 0;
+    const ColumnLook *look = lookOf(m_rows.columns.value(column));
+    return look ? look->widthChars : 0;
 }
 
 int TodayListModel::widthPixels(int column) const
