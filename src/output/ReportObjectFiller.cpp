@@ -18,10 +18,10 @@ ReportFillValues ReportFillValues::from(const ReportPrintSettings &settings, con
     values.reportTitle = reportTitle;
     values.imageFolder = imageFolder;
     values.reportFontSize = settings.reportFontSize;
-    values.wysiwyg = settings.wysiwyg;
-    values.fontUsed = settings.fontUsed;
-    values.fontCharset = settings.fontCharset;
-    values.fontName = settings.fontName;
+    values.wysiwyg = settings.print.wysiwyg;
+    values.fontUsed = settings.print.fontUsed;
+    values.fontCharset = settings.print.fontCharset;
+    values.fontName = settings.print.fontName;
     return values;
 }
 

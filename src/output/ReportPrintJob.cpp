@@ -129,7 +129,7 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
     printer->setCopyCount(1);
     printer->setCollateCopies(true);
     printer->setPrintRange(QPrinter::AllPages);
-    if (context.settings.showPrintDialog && context.printDialog && !context.printDialog(*printer)) {
+    if (context.settings.print.showPrintDialog && context.printDialog && !context.printDialog(*printer)) {
         log(context.log, previewTitle(), QStringLiteral("打印对话框已取消"));
         return Outcome::Cancelled;
     }

@@ -21,17 +21,11 @@ ReportPrintSettings ReportPrintSettings::read(TSystemParams &settings)
 {
     ReportPrintSettings s;
     const QString hospital = QStringLiteral("/config/医院");
-    const QString print = QStringLiteral("/config/Print");
     const QString custom = QStringLiteral("/config/CustomUI");
     s.hospitalName = settings.ReadString(hospital, QStringLiteral("医院名称"), s.hospitalName);
     s.logoFile = settings.ReadString(hospital, QStringLiteral("院标"), {});
     s.reportFontSize = settings.ReadInteger(fontSizeSection(), fontSizeKey(), s.reportFontSize).valueOr(s.reportFontSize);
-    s.wysiwyg = settings.ReadBool(print, QStringLiteral("Wysiwyg"), s.wysiwyg);
-    s.fontUsed = settings.ReadBool(print, QStringLiteral("font_used"), s.fontUsed);
-    s.fontCharset = settings.ReadString(print, QStringLiteral("font_charset"), s.fontCharset);
-    s.fontName = settings.ReadString(print, QStringLiteral("font_fontname"), s.fontName);
-    s.showPrintDialog = settings.ReadBool(print, QStringLiteral("showprintdialog"), s.showPrintDialog);
-    s.wordPrint = settings.ReadBool(print, QStringLiteral("WordPrint"), s.wordPrint);
+    s.print = PrintOptions::read(settings);
     s.forcePositiveFlag = settings.ReadBool(QStringLiteral("/config/YinYangXing"), QStringLiteral("B_ForceYinYanXing"),
                                             s.forcePositiveFlag);
     s.newRecordAfterPrint = settings.ReadBool(QStringLiteral("/config/patient"),

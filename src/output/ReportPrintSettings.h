@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "output/PrintOptions.h"
 
 #include <QString>
 
@@ -15,12 +16,7 @@ struct ReportPrintSettings
     QString hospitalName = QStringLiteral("xx人民医院");          // "/config/医院" "医院名称"
     QString logoFile;                                            // "/config/医院" "院标"
     int reportFontSize = 12;                                     // "/config/招告编辑器" "ReportFontSize"
-    bool wysiwyg = false;                                        // "/config/Print" "Wysiwyg"
-    bool fontUsed = true;                                        // "/config/Print" "font_used"
-    QString fontCharset = QStringLiteral("DEFAULT_CHARSET");     // "/config/Print" "font_charset"
-    QString fontName = QStringLiteral("宋体");                    // "/config/Print" "font_fontname"
-    bool showPrintDialog = false;                                // "/config/Print" "showprintdialog"
-    bool wordPrint = false;                                      // "/config/Print" "WordPrint"
+    PrintOptions print;                                          // "/config/Print"
     bool forcePositiveFlag = false;                              // "/config/YinYangXing" "B_ForceYinYanXing"
     bool newRecordAfterPrint = true;                             // "/config/patient" "CreateNewPatientArterPrinted"
     bool useOutImageDir = false;                                 // "/config/pacs" "B_UseOutImgDir"

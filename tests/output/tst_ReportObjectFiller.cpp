@@ -165,8 +165,8 @@ void tst_ReportObjectFiller::settingsReadWithDefaults()
     const ReportPrintSettings read = ReportPrintSettings::read(settings);
     QCOMPARE(read.hospitalName, hospital);
     QCOMPARE(read.reportFontSize, fontSize);
-    QCOMPARE(read.fontUsed, fontUsed);
-    QCOMPARE(read.fontName, QStringLiteral("宋体"));
+    QCOMPARE(read.print.fontUsed, fontUsed);
+    QCOMPARE(read.print.fontName, QStringLiteral("宋体"));
 
     // "字号" writes the value back under the section's own spelling.
     QVERIFY(ReportPrintSettings::storeReportFontSize(settings, 16).ok());

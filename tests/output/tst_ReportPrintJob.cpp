@@ -255,7 +255,7 @@ void tst_ReportPrintJob::noPrinterIsReportedNotSilent()
 
     // A cancelled printer dialog is the same: nothing written.
     context.printerFactory = [] { return std::make_unique<QPrinter>(); };
-    context.settings.showPrintDialog = true;
+    context.settings.print.showPrintDialog = true;
     context.printDialog = [](QPrinter &) { return false; };
     QCOMPARE(ReportPrintJob::print(context, sampleLayout(), {}), ReportPrintJob::Outcome::Cancelled);
     QCOMPARE(intOf(row(db, id.value()), "PrintedCount"), -1);

@@ -174,7 +174,7 @@ bool PrintWiring::PreviewReport()
     if (const Status saved = m_lifecycle->SaveRecord(RecordLifecycle::SaveMode::Interactive); !saved)
         m_station.log().warning(mainformTitle(), QStringLiteral("保存失败: ") + saved.error().logText());
 
-    const PreviewChecks::Outcome outcome = PreviewChecks::afterSave(input(), settings.wordPrint, &m_window);
+    const PreviewChecks::Outcome outcome = PreviewChecks::afterSave(input(), settings.print.wordPrint, &m_window);
     if (outcome == PreviewChecks::Outcome::Stop)
         return false;
     if (outcome == PreviewChecks::Outcome::WordPrint) {
