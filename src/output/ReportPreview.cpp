@@ -1,7 +1,9 @@
 #include "output/ReportPreview.h"
 
+#include "output/ReportExporter.h"
 #include "output/ReportPreviewCanvas.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -51,22 +53,35 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
     m_canvas = new ReportPreviewCanvas;
     m_area->setWidget(m_canvas);
     layout->addWidget(m_area, 1);
+    m_pages = new QScrollArea(this);
+    m_pages->setObjectName(QStringLiteral("MultiPageArea"));
+    m_pages->setBackgroundRole(QPalette::Dark);
+    m_pages->setWidgetResizable(true);
+    m_pages->hide();
+    layout->addWidget(m_pages, 1);
     refresh();
 }
 
-QToolButton *ReportPreview::addButton(const QString &objectName, const QString &caption)
+QToolButton *ReportPreview::commandButton(QWidget *parent, const QString &objectName, const QString &caption)
 {
-    auto *button = new QToolButton(m_toolBar);
+    auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setAccessibleName(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+QToolButton *ReportPreview::addButton(const QString &objectName, const QString &caption)
+{
+    QToolButton *button = commandButton(m_toolBar, objectName, caption);
     m_toolBar->layout()->addWidget(button);
     return button;
 }
 
 void ReportPreview::setReport(ReportLayout report)
 {
+    showSinglePage();
     m_canvas->setPage(nullptr, m_zoom);
     m_report = std::move(report);
     m_page = 0;
@@ -90,6 +105,7 @@ void ReportPreview::setPage(int index)
 
 void ReportPreview::setZoom(double zoom)
 {
+    showSinglePage();
     m_fit = Fit::None;
     const double bounded = qBound(minimumZoom, zoom, maximumZoom);
     if (qFuzzyCompare(bounded, m_zoom))
@@ -111,6 +127,7 @@ void ReportPreview::zoomOut()
 
 void ReportPreview::showWholePage()
 {
+    showSinglePage();
     m_fit = Fit::WholePage;
     applyFit();
     refresh();
@@ -118,14 +135,60 @@ void ReportPreview::showWholePage()
 
 void ReportPreview::showPageWidth()
 {
+    showSinglePage();
     m_fit = Fit::PageWidth;
     applyFit();
     refresh();
 }
 
+void ReportPreview::showMultiplePages()
+{
+    if (m_report.pageCount() == 0)
+        return;
+    m_multiPage = true;
+    m_area->hide();
+    m_pages->show();
+    renderPages();
+}
+
+void ReportPreview::showSinglePage()
+{
+    if (!m_multiPage)
+        return;
+    m_multiPage = false;
+    m_pages->hide();
+    m_area->show();
+}
+
+void ReportPreview::renderPages()
+{
+    const int columns = 2;
+    const int spacing = 12;
+    const int width = qMax(120, (m_pages->viewport()->width() - (columns + 1) * spacing) / columns);
+    auto *canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("MultiPageCanvas"));
+    auto *grid = new QGridLayout(canvas);
+    grid->setSpacing(spacing);
+    for (int index = 0; index < m_report.pageCount(); ++index) {
+        const QSizeF paper = m_report.page(index).sizePixels();
+        const double dpi = paper.width() > 0 ? 96.0 * width / paper.width() : 48.0;
+        Result<QImage> picture = ReportExporter::renderImage(m_report, index, dpi);
+        auto *label = new QLabel(canvas);
+        label->setObjectName(QStringLiteral("PageImage%1").arg(index + 1));
+        label->setAccessibleName(QStringLiteral("%1 / %2").arg(index + 1).arg(m_report.pageCount()));
+        if (picture)
+            label->setPixmap(QPixmap::fromImage(picture.value()));
+        grid->addWidget(label, index / columns, index % columns, Qt::AlignHCenter | Qt::AlignTop);
+    }
+    grid->setRowStretch(m_report.pageCount() / columns + 1, 1);
+    m_pages->setWidget(canvas); // the previous canvas goes with it
+}
+
 void ReportPreview::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_multiPage)
+        renderPages();
     if (m_fit != Fit::None) {
         applyFit();
         refresh();

@@ -13,7 +13,8 @@ namespace sd {
 class ReportPreviewCanvas;
 
 // Preview of a laid-out report: one page at a time with zoom out/in by 10 %, 100 %,
-// whole page and page width, and page navigation. The toolbar's buttons carry their
+// whole page and page width, and page navigation; or every page side by side (the
+// overview, which any single-page command leaves). The toolbar's buttons carry their
 // captions and object names (TB_ZoomOut, TB_ZoomIn, TB_Zoom100, TB_WholePage,
 // TB_PageWidth, TB_PrevPage, TB_NextPage); the window that embeds it adds its commands.
 class ReportPreview : public QWidget
@@ -38,6 +39,14 @@ public:
     void zoomOut();
     void showWholePage();
     void showPageWidth();
+    // "多页显示": every page, two a row, each as wide as half the view.
+    void showMultiplePages();
+    void showSinglePage();
+    bool isMultiPage() const { return m_multiPage; }
+
+    // A text tool button as the preview's commands look; windows that embed the preview
+    // make their own commands with it.
+    static QToolButton *commandButton(QWidget *parent, const QString &objectName, const QString &caption);
 
     static constexpr double minimumZoom = 0.1;
     static constexpr double maximumZoom = 5.0;
@@ -53,6 +62,7 @@ private:
     QToolButton *addButton(const QString &objectName, const QString &caption);
     void applyFit();
     void refresh();
+    void renderPages();
 
     ReportLayout m_report;
     int m_page = 0;
@@ -64,6 +74,8 @@ private:
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;
     QWidget *m_toolBar = nullptr;
+    QScrollArea *m_pages = nullptr; // the overview
+    bool m_multiPage = false;
 };
 
 } // namespace sd

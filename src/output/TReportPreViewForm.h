@@ -10,7 +10,6 @@
 #include <functional>
 
 class QPrinter;
-class QScrollArea;
 class QToolButton;
 
 namespace sd {
@@ -38,7 +37,7 @@ public:
     // the window only on success.
     Status loadReport(const QString &templateFile, const QList<QVariantMap> &rows);
     const ReportLayout &report() const;
-    bool isMultiPage() const { return m_multiPage; }
+    bool isMultiPage() const;
 
     // Tests replace the printer dialog; the default is QPrintDialog.
     void setPrinterDialog(PrinterDialog dialog) { m_printerDialog = std::move(dialog); }
@@ -54,14 +53,7 @@ public Q_SLOTS:
     // Prints after the printer dialog; the print's outcome (cancelled, failed or done).
     Status TB_PrintClick();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void renderPages();
-
-    QScrollArea *m_pages = nullptr;
-    bool m_multiPage = false;
     PrinterDialog m_printerDialog;
 };
 

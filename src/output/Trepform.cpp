@@ -63,11 +63,7 @@ Trepform::~Trepform() = default;
 
 QToolButton *Trepform::addButton(const QString &objectName, const QString &caption)
 {
-    auto *button = new QToolButton(m_toolBar);
-    button->setObjectName(objectName);
-    button->setText(caption);
-    button->setAccessibleName(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolButton *button = ReportPreview::commandButton(m_toolBar, objectName, caption);
     m_toolBar->layout()->addWidget(button);
     return button;
 }
@@ -85,10 +81,9 @@ void Trepform::buildControls()
     m_preview = new ReportPreview(this);
     layout->addWidget(m_preview, 1);
 
-    // The preview carries "缩小", "放大", "100%", "整页显示" and "页面宽度"; the preview
-    // shows one page at a time, so "多页显示" shows whole pages.
+    // The preview carries "缩小", "放大", "100%", "整页显示" and "页面宽度".
     connect(addButton(QStringLiteral("TB_MultiPage"), QStringLiteral("多页显示")), &QToolButton::clicked, m_preview,
-            &ReportPreview::showWholePage);
+            &ReportPreview::showMultiplePages);
 
     QToolButton *exportButton = addButton(QStringLiteral("TB_Export"), QStringLiteral("导出"));
     auto *exportMenu = new QMenu(exportButton);

@@ -100,7 +100,7 @@ void tst_TReportPreViewForm::commands()
 
     form.multiPageButton->click();
     QVERIFY(form.isMultiPage());
-    QVERIFY(!form.preview->isVisible());
+    QVERIFY(!form.preview->findChild<QWidget *>(QStringLiteral("PreviewArea"))->isVisible());
     auto page = form.findChild<QLabel *>(QStringLiteral("PageImage1"));
     QVERIFY(page);
     QVERIFY(!page->pixmap().isNull());
@@ -108,7 +108,7 @@ void tst_TReportPreViewForm::commands()
     // "100%" goes back to the single page at that zoom.
     form.preview->findChild<QToolButton *>(QStringLiteral("TB_Zoom100"))->click();
     QVERIFY(!form.isMultiPage());
-    QVERIFY(form.preview->isVisible());
+    QVERIFY(form.preview->findChild<QWidget *>(QStringLiteral("PreviewArea"))->isVisible());
     QCOMPARE(form.preview->zoom(), 1.0);
 
     form.closeButton->click();

@@ -5,6 +5,7 @@
 #include "app/window/MainToolBar.h"
 #include "app/window/PrintWiring.h"
 #include "app/window/Tmainform.h"
+#include "output/ReportPreview.h"
 #include "output/ReportStateRepository.h"
 #include "output/Trepform.h"
 #include "records/CurrentExamination.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -223,6 +225,12 @@ void tst_PrintWiring::sevenDayLimit()
         QVERIFY(preview->isVisible());
         QCOMPARE(preview->windowTitle(), QStringLiteral("报告预览"));
         QVERIFY(preview->layout().pageCount() > 0);
+        // "多页显示" shows the page overview; "整页显示" goes back to one page.
+        preview->findChild<QToolButton *>(QStringLiteral("TB_MultiPage"))->click();
+        QVERIFY(preview->findChild<QLabel *>(QStringLiteral("PageImage1")));
+        QVERIFY(preview->findChild<ReportPreview *>()->isMultiPage());
+        preview->findChild<QToolButton *>(QStringLiteral("TB_WholePage"))->click();
+        QVERIFY(!preview->findChild<ReportPreview *>()->isMultiPage());
     }
 }
 
