@@ -8,16 +8,15 @@
 #include "app/window/ReportEditorWiring.h"
 #include "app/window/Tmainform.h"
 #include "output/PreviewChecks.h"
+#include "output/ReportFormats.h"
 #include "output/ReportStateRepository.h"
 #include "output/Trepform.h"
 #include "records/CurrentExamination.h"
-#include "records/ExamFolderGuard.h"
 #include "records/RecordLifecycle.h"
 #include "report/RtfReader.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -116,7 +115,7 @@ void PrintWiring::updateCommands()
     }
 }
 
-QString PrintWiring::templateFile(const QString &storedFormat) const
+Result<QString> PrintWiring::templateFile(const QString &storedFormat) const
 {
     QString format = storedFormat.trimmed();
     if (format.isEmpty() && m_hooks.reportFormat)
@@ -124,12 +123,9 @@ QString PrintWiring::templateFile(const QString &storedFormat) const
     if (format.isEmpty() && m_lifecycle && m_lifecycle->hooks().reportFormat)
         format = m_lifecycle->hooks().reportFormat().trimmed();
     if (format.isEmpty())
-        format = m_station.settings().ReadString(QStringLiteral("/config/Print"), QStringLiteral("DefaultRptFmt"),
-                                                 QStringLiteral("a4.fr3"));
+        format = ReportFormats::defaultFormat(m_station.settings());
     // The stored name comes from the database: only a plain file name of the folder.
-    if (!ExamFolderGuard::isPlainName(format))
-        return {};
-    return QDir(m_station.filePath(QStringLiteral("reportformat"))).filePath(format);
+    return ReportFormats(m_station.folder()).path(format);
 }
 
 bool PrintWiring::PreviewReport()
@@ -229,10 +225,10 @@ bool PrintWiring::PreviewReport()
     m_station.log().add(mainformTitle(),
                         QStringLiteral("打印预览:pid=%1 name=%2").arg(m_examination->id()).arg(form.name));
     const Result<QVariantMap> row = ReportStateRepository(m_main).recordRow(record.id);
-    record.templateFile = templateFile(row ? row.value().value(QStringLiteral("rep_format")).toString() : QString());
-    const Status loaded = record.templateFile.isEmpty()
-                              ? Status(makeError(ErrorCode::UnsafePath, QStringLiteral("rep_format")))
-                              : preview->load(record);
+    const Result<QString> file =
+        templateFile(row ? row.value().value(QStringLiteral("rep_format")).toString() : QString());
+    record.templateFile = file ? file.value() : QString();
+    const Status loaded = file ? preview->load(record) : Status(file.error());
     if (!loaded) {
         m_station.log().error(mainformTitle(), loaded.error().logText());
         Messages::critical(loaded.error().userText() + QStringLiteral("\r\n") + loaded.error().detail,

@@ -83,7 +83,8 @@ private:
     void sendFeeRequest();
     void resetFee();
     void afterPrint();
-    QString templateFile(const QString &storedFormat) const;
+    // The template file of the record's stored format (or the chosen or default one).
+    Result<QString> templateFile(const QString &storedFormat) const;
 
     Tmainform &m_window;
     Station &m_station;
