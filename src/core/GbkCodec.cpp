@@ -136,4 +136,40 @@ bool looksLikeUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
+namespace {
+
+const QByteArray byteOrderMark("\xEF\xBB\xBF");
+
+} // namespace
+
+TextForm TextForm::sniff(QByteArray &bytes)
+{
+    TextForm form;
+    if (bytes.startsWith(byteOrderMark)) {
+        form.encoding = Encoding::Utf8;
+        form.utf8Bom = true;
+        bytes.remove(0, byteOrderMark.size());
+    } else if (looksLikeUtf8(bytes)) {
+        form.encoding = Encoding::Utf8;
+    }
+    const qsizetype firstBreak = bytes.indexOf('\n');
+    form.crlf = firstBreak < 0 || (firstBreak > 0 && bytes.at(firstBreak - 1) == '\r');
+    return form;
+}
+
+QString TextForm::decode(const QByteArray &bytes) const
+{
+    return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : GbkCodec::decode(bytes);
+}
+
+QByteArray TextForm::encode(const QString &text) const
+{
+    return encoding == Encoding::Utf8 ? text.toUtf8() : GbkCodec::encode(text);
+}
+
+QByteArray TextForm::bom() const
+{
+    return utf8Bom && encoding == Encoding::Utf8 ? byteOrderMark : QByteArray();
+}
+
 } // namespace sd::GbkCodec

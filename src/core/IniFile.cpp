@@ -13,8 +13,6 @@ namespace sd {
 
 namespace {
 
-const QByteArray utf8Bom("\xEF\xBB\xBF");
-
 // The profile functions fold only ASCII letters; other characters must match exactly.
 char16_t asciiLower(char16_t c)
 {
@@ -109,18 +107,9 @@ IniFile IniFile::parse(const QByteArray &bytes)
 {
     IniFile ini;
     QByteArray body = bytes;
-    if (body.startsWith(utf8Bom)) {
-        ini.m_encoding = Encoding::Utf8;
-        ini.m_utf8Bom = true;
-        body.remove(0, utf8Bom.size());
-    } else if (GbkCodec::looksLikeUtf8(body)) {
-        ini.m_encoding = Encoding::Utf8;
-    }
+    ini.m_form = GbkCodec::TextForm::sniff(body);
     if (body.isEmpty())
         return ini;
-
-    const qsizetype firstBreak = body.indexOf('\n');
-    ini.m_crlf = firstBreak < 0 || (firstBreak > 0 && body.at(firstBreak - 1) == '\r');
     ini.m_finalLineBreak = body.endsWith('\n');
     // Splitting the bytes is safe in both encodings: no GBK or UTF-8 sequence holds a
     // byte below 0x40 after its first byte.
@@ -132,15 +121,14 @@ IniFile IniFile::parse(const QByteArray &bytes)
         const bool crlf = part.endsWith('\r');
         if (crlf)
             part.chop(1);
-        Line line = classify(ini.m_encoding == Encoding::Utf8 ? QString::fromUtf8(part)
-                                                              : GbkCodec::decode(part));
+        Line line = classify(ini.m_form.decode(part));
         line.crlf = crlf;
         line.original = part;
         ini.m_lines.push_back(std::move(line));
     }
     // The last line has no end of its own; one added after it gets the file's.
     if (!ini.m_finalLineBreak)
-        ini.m_lines.back().crlf = ini.m_crlf;
+        ini.m_lines.back().crlf = ini.m_form.crlf;
     return ini;
 }
 
@@ -292,7 +280,7 @@ Status IniFile::writeString(const QString &section, const QString &key, const QS
     // A line break in a value would start a line of its own: a forged key or section.
     if (containsLineBreakOrNul(value))
         return refuse("value holds a line break");
-    if (m_encoding == Encoding::Gbk
+    if (m_form.encoding == Encoding::Gbk
         && !(GbkCodec::canEncode(section) && GbkCodec::canEncode(key) && GbkCodec::canEncode(value)))
         return makeError(ErrorCode::EncodingFailed,
                          QStringLiteral("[%1] %2: not representable in GBK").arg(section, key));
@@ -306,14 +294,14 @@ Status IniFile::writeString(const QString &section, const QString &key, const QS
         return {};
     }
     Line entry = classify(key + QLatin1Char('=') + trimmedValue);
-    entry.crlf = m_crlf;
+    entry.crlf = m_form.crlf;
     const qsizetype insertAt = insertionPoint(section);
     if (insertAt >= 0) {
         m_lines.insert(m_lines.begin() + insertAt, std::move(entry));
         return {};
     }
     Line header = classify(QLatin1Char('[') + section + QLatin1Char(']'));
-    header.crlf = m_crlf;
+    header.crlf = m_form.crlf;
     m_lines.push_back(std::move(header));
     m_lines.push_back(std::move(entry));
     return {};
@@ -363,15 +351,13 @@ bool IniFile::eraseSection(const QString &section)
 
 QByteArray IniFile::toBytes() const
 {
-    QByteArray bytes = m_utf8Bom ? utf8Bom : QByteArray();
+    QByteArray bytes = m_form.bom();
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const Line &line = m_lines[i];
         if (line.original)
             bytes += *line.original;
-        else if (m_encoding == Encoding::Gbk)
-            bytes += GbkCodec::encode(line.text);
         else
-            bytes += line.text.toUtf8();
+            bytes += m_form.encode(line.text);
         if (i + 1 < m_lines.size() || m_finalLineBreak)
             bytes += line.crlf ? "\r\n" : "\n";
     }

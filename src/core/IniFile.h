@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GbkCodec.h"
 #include "core/Result.h"
 
 #include <QByteArray>
@@ -26,7 +27,7 @@ namespace sd {
 class IniFile
 {
 public:
-    enum class Encoding { Gbk, Utf8 };
+    using Encoding = GbkCodec::TextForm::Encoding;
 
     // An empty document that save() writes to path.
     explicit IniFile(const QString &path = {});
@@ -39,7 +40,7 @@ public:
 
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
-    Encoding encoding() const { return m_encoding; }
+    Encoding encoding() const { return m_form.encoding; }
 
     QStringList sections() const;
     QStringList keys(const QString &section) const;
@@ -97,9 +98,7 @@ private:
 
     QString m_path;
     std::vector<Line> m_lines;
-    Encoding m_encoding = Encoding::Gbk;
-    bool m_utf8Bom = false;
-    bool m_crlf = true; // end of the lines we add: the file's first line end
+    GbkCodec::TextForm m_form; // crlf: the end of the lines we add, the file's first one
     bool m_finalLineBreak = true;
 };
 

@@ -12,8 +12,6 @@ namespace sd {
 
 namespace {
 
-const QByteArray utf8Bom("\xEF\xBB\xBF");
-
 QStringList splitLines(const QString &text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
@@ -47,16 +45,8 @@ LineListFile LineListFile::parse(const QByteArray &bytes)
 {
     LineListFile list;
     QByteArray body = bytes;
-    if (body.startsWith(utf8Bom)) {
-        list.m_encoding = Encoding::Utf8;
-        list.m_utf8Bom = true;
-        body.remove(0, utf8Bom.size());
-    } else if (GbkCodec::looksLikeUtf8(body)) {
-        list.m_encoding = Encoding::Utf8;
-    }
-    const qsizetype firstBreak = body.indexOf('\n');
-    list.m_crlf = firstBreak < 0 || (firstBreak > 0 && body.at(firstBreak - 1) == '\r');
-    const QString text = list.m_encoding == Encoding::Utf8 ? QString::fromUtf8(body) : GbkCodec::decode(body);
+    list.m_form = GbkCodec::TextForm::sniff(body);
+    const QString text = list.m_form.decode(body);
     list.m_lines = splitLines(text);
     return list;
 }
@@ -73,18 +63,16 @@ void LineListFile::setText(const QString &text)
 
 QByteArray LineListFile::toBytes() const
 {
-    const QString separator = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString separator = QString::fromLatin1(m_form.lineEnd());
     QString text;
     for (const QString &line : m_lines)
         text += line + separator;
-    if (m_encoding == Encoding::Utf8)
-        return (m_utf8Bom ? utf8Bom : QByteArray()) + text.toUtf8();
-    return GbkCodec::encode(text);
+    return m_form.bom() + m_form.encode(text);
 }
 
 Status LineListFile::save() const
 {
-    if (m_encoding == Encoding::Gbk) {
+    if (m_form.encoding == Encoding::Gbk) {
         for (const QString &line : m_lines) {
             if (!GbkCodec::canEncode(line))
                 return makeError(ErrorCode::EncodingFailed, m_path + QStringLiteral(": ") + line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GbkCodec.h"
 #include "core/Result.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ namespace sd {
 class LineListFile
 {
 public:
-    enum class Encoding { Gbk, Utf8 };
+    using Encoding = GbkCodec::TextForm::Encoding;
 
     explicit LineListFile(const QString &path = {});
 
@@ -28,7 +29,7 @@ public:
 
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
-    Encoding encoding() const { return m_encoding; }
+    Encoding encoding() const { return m_form.encoding; }
 
     QStringList lines() const { return m_lines; }
     // Replaces the entries; a line break inside an entry splits it.
@@ -43,9 +44,7 @@ public:
 private:
     QString m_path;
     QStringList m_lines;
-    Encoding m_encoding = Encoding::Gbk;
-    bool m_utf8Bom = false;
-    bool m_crlf = true;
+    GbkCodec::TextForm m_form; // new files: GBK with CR LF
 };
 
 } // namespace sd
