@@ -13,13 +13,6 @@ using namespace sd;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -36,11 +29,11 @@ struct FormatStation
     bool open()
     {
         const QString formats = dir.filePath(QStringLiteral("reportformat"));
-        return writeFile(QDir(formats).filePath(QStringLiteral("a4.fr3")), "<a4/>")
-               && writeFile(QDir(formats).filePath(QStringLiteral("a5.fr3")), "<a5/>")
-               && writeFile(QDir(formats).filePath(QStringLiteral("sub/a4.fr3")), "<sub/>")
-               && writeFile(dir.filePath(QStringLiteral("x.fr3")), "<outside/>")
-               && writeFile(dir.filePath(QStringLiteral("config.xml")),
+        return test::writeFile(QDir(formats).filePath(QStringLiteral("a4.fr3")), "<a4/>")
+               && test::writeFile(QDir(formats).filePath(QStringLiteral("a5.fr3")), "<a5/>")
+               && test::writeFile(QDir(formats).filePath(QStringLiteral("sub/a4.fr3")), "<sub/>")
+               && test::writeFile(dir.filePath(QStringLiteral("x.fr3")), "<outside/>")
+               && test::writeFile(dir.filePath(QStringLiteral("config.xml")),
                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <Print WordPrint=\"False\"/>\n</config>\n")
                && settings.LoadFromFile(dir.filePath(QStringLiteral("config.xml"))).ok();
     }
@@ -75,7 +68,7 @@ void tst_ReportFormats::listsFilesOnlySorted()
 {
     FormatStation station;
     QVERIFY(station.open());
-    QVERIFY(writeFile(station.formatFile(QStringLiteral("病案管理-病人列表.fr3")), "<list/>"));
+    QVERIFY(test::writeFile(station.formatFile(QStringLiteral("病案管理-病人列表.fr3")), "<list/>"));
     const ReportFormats formats(station.dir.path());
     QCOMPARE(formats.names(), (QStringList{QStringLiteral("a4.fr3"), QStringLiteral("a5.fr3"),
                                            QStringLiteral("病案管理-病人列表.fr3")}));
@@ -158,8 +151,8 @@ void tst_ReportFormats::restoreShippedKeepsUserFiles()
     const QByteArray shippedA4 = readFile(test::sourceDir() + QStringLiteral("/station/reportformat/a4.fr3"));
     const QByteArray shippedA5 = readFile(test::sourceDir() + QStringLiteral("/station/reportformat/a5.fr3"));
     // a4 edited by the user, a5 deleted, a user's own template beside them.
-    QVERIFY(writeFile(QDir(formats).filePath(QStringLiteral("a4.fr3")), "<edited/>"));
-    QVERIFY(writeFile(QDir(formats).filePath(QStringLiteral("mine.fr3")), "<mine/>"));
+    QVERIFY(test::writeFile(QDir(formats).filePath(QStringLiteral("a4.fr3")), "<edited/>"));
+    QVERIFY(test::writeFile(QDir(formats).filePath(QStringLiteral("mine.fr3")), "<mine/>"));
     for (const QString &name : shipped) {
         if (name != QLatin1String("a4.fr3") && name != QLatin1String("a5.fr3"))
             QVERIFY(QFile::copy(test::sourceDir() + QStringLiteral("/station/reportformat/") + name,

@@ -4,6 +4,7 @@
 
 #include "support/FakePlatform.h"
 #include "support/MessageRecorder.h"
+#include "support/TestData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,13 +21,6 @@ using namespace sd;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 struct DialogStation
 {
     QTemporaryDir dir;
@@ -36,9 +30,9 @@ struct DialogStation
 
     bool open()
     {
-        return writeFile(dir.filePath(QStringLiteral("reportformat/a4.fr3")), "<a4/>")
-               && writeFile(dir.filePath(QStringLiteral("reportformat/a5.fr3")), "<a5/>")
-               && writeFile(dir.filePath(QStringLiteral("config.xml")),
+        return test::writeFile(dir.filePath(QStringLiteral("reportformat/a4.fr3")), "<a4/>")
+               && test::writeFile(dir.filePath(QStringLiteral("reportformat/a5.fr3")), "<a5/>")
+               && test::writeFile(dir.filePath(QStringLiteral("config.xml")),
                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <Print WordPrint=\"False\"/>\n</config>\n")
                && settings.LoadFromFile(dir.filePath(QStringLiteral("config.xml"))).ok();
     }
@@ -180,7 +174,7 @@ void tst_Tfixreportform::restoreAsksFirst()
 {
     DialogStation station;
     QVERIFY(station.open());
-    QVERIFY(writeFile(station.dir.filePath(QStringLiteral("reportformat/a4.fr3")), "<edited/>"));
+    QVERIFY(test::writeFile(station.dir.filePath(QStringLiteral("reportformat/a4.fr3")), "<edited/>"));
     {
         test::MessageRecorder refuse(Messages::No);
         Tfixreportform dialog(station.context(true));

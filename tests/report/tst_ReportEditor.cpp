@@ -3,6 +3,7 @@
 #include "report/ReportFormatToolBar.h"
 #include "report/ReportTextOps.h"
 #include "report/RtfFormat.h"
+#include "support/ReportEditorInput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,14 +29,6 @@ void fillWithChoice(ReportEditor *editor)
     green.setBackground(ReportTextOps::choiceBackground());
     cursor.insertText(QStringLiteral("回声增强"), green);
     cursor.insertText(QStringLiteral("。"), plain);
-}
-
-void clickAt(ReportEditor *editor, int position)
-{
-    QTextCursor cursor(editor->document());
-    cursor.setPosition(position);
-    const QRect rect = editor->cursorRect(cursor);
-    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 1, rect.center().y()));
 }
 
 } // namespace
@@ -105,7 +98,7 @@ void tst_ReportEditor::clickSelectsChoiceWord()
     fillWithChoice(&editor);
     editor.setChoiceSelectionEnabled(enabled);
     QSignalSpy pressed(&editor, &ReportEditor::pressed);
-    clickAt(&editor, position);
+    test::clickAt(&editor, position);
     QCOMPARE(pressed.count(), 1);
     QCOMPARE(editor.textCursor().selectedText(), selected);
     QCOMPARE(editor.lastChoice(), selected);

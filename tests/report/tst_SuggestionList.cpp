@@ -1,29 +1,13 @@
 #include "core/GbkCodec.h"
 #include "core/LineListFile.h"
 #include "report/SuggestionList.h"
+#include "support/TestData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace sd;
-
-namespace {
-
-void writeGbk(const QString &path, const QString &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(GbkCodec::encode(text));
-}
-
-QStringList linesOf(const QString &path)
-{
-    const Result<LineListFile> list = LineListFile::load(path);
-    return list ? list.value().lines() : QStringList{QStringLiteral("<missing>")};
-}
-
-} // namespace
 
 class tst_SuggestionList : public QObject
 {
@@ -58,20 +42,20 @@ void tst_SuggestionList::editsSaveAtOnce()
     QFETCH(QStringList, saved);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("建议.lst"));
-    writeGbk(path, QStringLiteral("结合临床\r\n建议复查\r\n"));
+    QVERIFY(test::writeGbkFile(path, QStringLiteral("结合临床\r\n建议复查\r\n")));
     SuggestionList list(path);
     QVERIFY(list.reload().ok());
     const Status done = command == QLatin1String("add") ? list.add(text) : list.remove(text);
     QVERIFY(done.ok());
     QCOMPARE(list.entries(), saved);
-    QCOMPARE(linesOf(path), saved);
+    QCOMPARE(test::lineListOf(path), saved);
 }
 
 void tst_SuggestionList::reloadClearsFirstAndToleratesMissingFile()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("建议.lst"));
-    writeGbk(path, QStringLiteral("结合临床\r\n"));
+    QVERIFY(test::writeGbkFile(path, QStringLiteral("结合临床\r\n")));
     SuggestionList list(path);
     QVERIFY(list.reload().ok());
     QCOMPARE(list.entries(), QStringList{QStringLiteral("结合临床")});
@@ -80,7 +64,7 @@ void tst_SuggestionList::reloadClearsFirstAndToleratesMissingFile()
     QVERIFY(list.entries().isEmpty());
     // "保存" of an empty list writes the file.
     QVERIFY(list.add(QStringLiteral("建议复查")).ok());
-    QCOMPARE(linesOf(path), QStringList{QStringLiteral("建议复查")});
+    QCOMPARE(test::lineListOf(path), QStringList{QStringLiteral("建议复查")});
 }
 
 void tst_SuggestionList::libraryAppend_data()
@@ -111,9 +95,9 @@ void tst_SuggestionList::libraryAppend()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Lumora超声词库.txt"));
     if (fileExists)
-        writeGbk(path, QStringLiteral("肝囊肿\r\n"));
+        QVERIFY(test::writeGbkFile(path, QStringLiteral("肝囊肿\r\n")));
     QCOMPARE(int(LibraryAppend::append(path, selection)), outcome);
-    QCOMPARE(linesOf(path), lines);
+    QCOMPARE(test::lineListOf(path), lines);
 }
 
 QTEST_GUILESS_MAIN(tst_SuggestionList)

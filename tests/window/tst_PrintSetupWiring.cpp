@@ -23,6 +23,7 @@
 #include "support/FakeSoundPlayer.h"
 #include "support/MessageRecorder.h"
 #include "support/RecordStationFiles.h"
+#include "support/TestData.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,13 +42,6 @@ using namespace sd;
 using sd::test::DatabaseFixture;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A station folder (config.xml with extra sections, reportformat/a4.fr3 and a5.fr3,
 // optionally RptTitle.lst) and the main window on it, with the print set-up wired.
@@ -75,13 +69,13 @@ struct PrintStation
         TSystemParams scratch;
         if (!test::writeRecordStationFiles(dir.path(), scratch).ok())
             return false;
-        if (!writeFile(dir.filePath(QStringLiteral("config.xml")),
+        if (!test::writeFile(dir.filePath(QStringLiteral("config.xml")),
                        (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>") + sections
                         + QStringLiteral("</config>\n"))
                            .toUtf8())
-            || !writeFile(dir.filePath(QStringLiteral("reportformat/a5.fr3")), "<TfrxReport/>"))
+            || !test::writeFile(dir.filePath(QStringLiteral("reportformat/a5.fr3")), "<TfrxReport/>"))
             return false;
-        if (!titles.isEmpty() && !writeFile(dir.filePath(QStringLiteral("RptTitle.lst")), titles))
+        if (!titles.isEmpty() && !test::writeFile(dir.filePath(QStringLiteral("RptTitle.lst")), titles))
             return false;
         if (!station.open(dir.path()))
             return false;
@@ -210,8 +204,8 @@ void tst_PrintSetupWiring::recordFormat()
     QFETCH(bool, logged);
     PrintStation fixture;
     QVERIFY(fixture.open(QString()));
-    QVERIFY(writeFile(fixture.dir.filePath(QStringLiteral("x.fr3")), "<TfrxReport/>"));
-    QVERIFY(writeFile(fixture.dir.filePath(QStringLiteral("reportformat/sub/a4.fr3")), "<TfrxReport/>"));
+    QVERIFY(test::writeFile(fixture.dir.filePath(QStringLiteral("x.fr3")), "<TfrxReport/>"));
+    QVERIFY(test::writeFile(fixture.dir.filePath(QStringLiteral("reportformat/sub/a4.fr3")), "<TfrxReport/>"));
     fixture.printSetup->showRecordFormat(QStringLiteral("a5.fr3")); // the previous record's
     fixture.printSetup->showRecordFormat(stored);
     QCOMPARE(fixture.printSetup->currentFormat(), shown);

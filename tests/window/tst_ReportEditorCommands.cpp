@@ -10,6 +10,8 @@
 #include "report/ReportFormatToolBar.h"
 #include "report/ReportTextOps.h"
 #include "support/MessageRecorder.h"
+#include "support/ReportEditorInput.h"
+#include "support/TestData.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -110,28 +112,6 @@ void press(QWidget *widget)
         target = area->viewport();
     QTest::mousePress(target, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(5, 5));
-}
-
-void writeGbk(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(GbkCodec::encode(text));
-}
-
-QStringList linesOf(const QString &path)
-{
-    const Result<LineListFile> list = LineListFile::load(path);
-    return list ? list.value().lines() : QStringList{QStringLiteral("<missing>")};
-}
-
-void clickAt(ReportEditor *editor, int position)
-{
-    QTextCursor cursor(editor->document());
-    cursor.setPosition(position);
-    const QRect rect = editor->cursorRect(cursor);
-    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 1, rect.center().y()));
 }
 
 } // namespace
@@ -352,7 +332,7 @@ void tst_ReportEditorCommands::selectionAddedToLibrary()
     QFETCH(QStringList, lines);
     CommandStation s;
     if (fileExists)
-        writeGbk(s.filePath(file), QStringLiteral("旧词条\r\n"));
+        QVERIFY(test::writeGbkFile(s.filePath(file), QStringLiteral("旧词条\r\n")));
     selectText(s.findings(), QStringLiteral("肝脏形态正常"), 0, emptySelection ? 0 : 2);
     selectText(s.impression(), QStringLiteral("未见异常"), 0, emptySelection ? 0 : 2);
     auto *memo = s.memos->advice();
@@ -368,14 +348,14 @@ void tst_ReportEditorCommands::selectionAddedToLibrary()
     MessageRecorder recorder;
     s.commands->menu()->action(ReportEditorMenu::Command(command))->trigger();
     QCOMPARE(recorder.texts, messages);
-    QCOMPARE(linesOf(s.filePath(file)), lines);
+    QCOMPARE(test::lineListOf(s.filePath(file)), lines);
 }
 
 void tst_ReportEditorCommands::suggestionsReloadedAndEdited()
 {
     CommandStation s;
     const QString path = s.filePath(QStringLiteral("建议.lst"));
-    writeGbk(path, QStringLiteral("结合临床\r\n建议复查\r\n"));
+    QVERIFY(test::writeGbkFile(path, QStringLiteral("结合临床\r\n建议复查\r\n")));
     QComboBox *list = s.memos->suggestions();
     QCOMPARE(list->objectName(), QStringLiteral("Cbx_itemJianYi"));
     QCOMPARE(list->toolTip(), QStringLiteral("双击 将选中的建议模板增加到报告"));
@@ -394,18 +374,18 @@ void tst_ReportEditorCommands::suggestionsReloadedAndEdited()
     };
     list->setEditText(QStringLiteral("建议复查"));
     run(QStringLiteral("增加"));
-    QCOMPARE(linesOf(path), (QStringList{QStringLiteral("结合临床"), QStringLiteral("建议复查")}));
+    QCOMPARE(test::lineListOf(path), (QStringList{QStringLiteral("结合临床"), QStringLiteral("建议复查")}));
     list->setEditText(QStringLiteral("定期随访"));
     run(QStringLiteral("增加"));
-    QCOMPARE(linesOf(path), (QStringList{QStringLiteral("结合临床"), QStringLiteral("建议复查"), QStringLiteral("定期随访")}));
+    QCOMPARE(test::lineListOf(path), (QStringList{QStringLiteral("结合临床"), QStringLiteral("建议复查"), QStringLiteral("定期随访")}));
     list->setEditText(QStringLiteral("结合临床"));
     run(QStringLiteral("删除"));
-    QCOMPARE(linesOf(path), (QStringList{QStringLiteral("建议复查"), QStringLiteral("定期随访")}));
+    QCOMPARE(test::lineListOf(path), (QStringList{QStringLiteral("建议复查"), QStringLiteral("定期随访")}));
     QCOMPARE(list->findText(QStringLiteral("结合临床")), -1);
     QVERIFY(messages.texts.isEmpty());
 
     // Edited elsewhere: shown again when the page is shown again.
-    writeGbk(path, QStringLiteral("甲\r\n"));
+    QVERIFY(test::writeGbkFile(path, QStringLiteral("甲\r\n")));
     s.showBottomPage(QStringLiteral("ts_SuoJian"));
     s.showBottomPage(QStringLiteral("ts_QiTa"));
     QCOMPARE(list->count(), 1);
@@ -518,7 +498,7 @@ void tst_ReportEditorCommands::wordSelectionSwitch()
     green.setBackground(ReportTextOps::choiceBackground());
     cursor.insertText(QStringLiteral("回声增强"), green);
     cursor.insertText(QStringLiteral("。"), plain);
-    clickAt(editor, position);
+    test::clickAt(editor, position);
     QCOMPARE(editor->textCursor().selectedText(), selected);
 }
 
