@@ -137,12 +137,16 @@ bool CaptureBuffer::sendToPrintSlot(int index, int slot)
 
 void CaptureBuffer::matchPrintSlots(const std::array<QString, 6> &sources)
 {
+    // Compared as cleaned absolute paths: no file-system look-ups per image.
+    std::array<QString, 6> cleaned;
+    for (size_t i = 0; i < sources.size(); ++i)
+        cleaned[i] = sources[i].isEmpty() ? QString() : QDir::cleanPath(QFileInfo(sources[i]).absoluteFilePath());
     for (int i = 0; i < count(); ++i) {
+        const QString file = QDir::cleanPath(QFileInfo(m_images.at(i).fileName).absoluteFilePath());
         int slot = 0;
-        for (int candidate = 1; candidate <= 6 && slot == 0; ++candidate) {
-            const QString &source = sources.at(candidate - 1);
-            if (!source.isEmpty() && QFileInfo(source) == QFileInfo(m_images.at(i).fileName))
-                slot = candidate;
+        for (size_t candidate = 0; candidate < cleaned.size() && slot == 0; ++candidate) {
+            if (!cleaned[candidate].isEmpty() && cleaned[candidate] == file)
+                slot = int(candidate) + 1;
         }
         if (m_images.at(i).printSlot != slot) {
             m_images[i].printSlot = slot;
