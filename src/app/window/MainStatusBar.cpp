@@ -3,7 +3,6 @@
 #include "app/window/WidgetNames.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -89,15 +88,6 @@ void MainStatusBar::setRoom(const QString &roomName)
 void MainStatusBar::setCallSystemDisabled(bool disabled)
 {
     setPaneText(callSystem, disabled ? QStringLiteral("禁用叫号系统") : QString());
-}
-
-void MainStatusBar::fillReportFormats(const QString &folder, const QString &preset)
-{
-    reportFormat->clear();
-    reportFormat->addItems(QDir(folder).entryList(QDir::Files, QDir::Name));
-    const int index = reportFormat->findText(preset, Qt::MatchFixedString);
-    if (index >= 0)
-        reportFormat->setCurrentIndex(index);
 }
 
 } // namespace sd

@@ -26,8 +26,6 @@ public:
     void setUser(const QString &name);
     void setRoom(const QString &room);
     void setCallSystemDisabled(bool disabled);
-    // Fills "报告格式" with the files of folder and selects preset when present.
-    void fillReportFormats(const QString &folder, const QString &preset);
 
     QLabel *message = nullptr;
     QLabel *imageCount = nullptr;

@@ -145,7 +145,14 @@ void PrintSetupWiring::showRecordFormat(const QString &stored)
     const QString name = m_formats.accept(stored, defaultFormat(), &refusal);
     if (!refusal.isEmpty())
         m_station.log().warning(formatLog, refusal);
-    showFormats(name);
+    // Opening a record selects in the list made at start-up; the folder is read again
+    // only for a format added since.
+    QComboBox *picker = m_window.statusPanes()->reportFormat;
+    const int index = picker->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index >= 0 || !m_formats.exists(name))
+        picker->setCurrentIndex(index);
+    else
+        showFormats(name);
 }
 
 void PrintSetupWiring::N_FixReportFormatClick()

@@ -304,7 +304,6 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
-    m_statusPanes->fillReportFormats(m_station.filePath(QStringLiteral("reportformat")), m_settings.defaultReportFormat);
     m_tools->videoRecording->setEnabled(false);
     m_tools->capture->setEnabled(false);
     if (m_capture) {
