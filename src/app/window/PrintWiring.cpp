@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QSet>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -270,8 +271,7 @@ void PrintWiring::DirectPrint()
     // confirmation is checked by the print itself.
     if (!RightsGuard::require(m_station.user(), Right::PrinttoPaper, &m_window))
         return;
-    if (m_hooks.storeChosenItems)
-        m_hooks.storeChosenItems();
+    // The preview stores the chosen examination items before its save.
     if (!PreviewReport())
         return;
     m_directPrintPending = true;
@@ -308,15 +308,16 @@ void PrintWiring::EnableReportControls(bool on, PrintLock::Target target)
             m_preview->setReportControlsEnabled(on);
         return;
     }
-    for (const QString &name : mainReportControls()) {
-        if (name == QStringLiteral("TB_Save")) {
-            if (MainToolBar *tools = m_window.tools())
-                tools->save->setEnabled(on && m_examination && m_examination->isOpen());
+    if (MainToolBar *tools = m_window.tools())
+        tools->save->setEnabled(on && m_examination && m_examination->isOpen());
+    // One walk over the window: the controls of features not in the build are absent.
+    static const QSet<QString> names(mainReportControls().cbegin(), mainReportControls().cend());
+    for (QObject *child : m_window.findChildren<QObject *>()) {
+        if (!names.contains(child->objectName()) || child->objectName() == QStringLiteral("TB_Save"))
             continue;
-        }
-        for (QWidget *widget : m_window.findChildren<QWidget *>(name))
+        if (auto *widget = qobject_cast<QWidget *>(child))
             widget->setEnabled(on);
-        for (QAction *action : m_window.findChildren<QAction *>(name))
+        else if (auto *action = qobject_cast<QAction *>(child))
             action->setEnabled(on);
     }
 }
