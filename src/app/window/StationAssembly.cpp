@@ -90,7 +90,7 @@ bool StationAssembly::start(const QString &stationFolder)
     // The general template tree on "模板术语" / "通用"; the template window.
     m_templates = new TemplateFeature(
         &m_station.settings(), window.rightPanel()->page(RightPanel::TemplateTerms),
-        m_station.settings().ReadInteger(QStringLiteral("/config/报告编辑器"), QStringLiteral("RichWidth"), 620).valueOr(620),
+        window.startupSettings().reportRichWidth,
         &window);
     m_templates->panel()->setReconnect([&dm] { dm.reopenTemplate(); });
     QObject::connect(&dm, &Tdm::templateTreeReloadRequested, m_templates->panel(), &TemplateTreePanel::LoadTemplateRoots);
