@@ -1,5 +1,7 @@
 #include "core/DelphiColor.h"
 
+#include <iterator>
+
 namespace sd::DelphiColor {
 
 namespace {
@@ -20,6 +22,15 @@ constexpr NamedColor namedColors[] = {
     {"clBlue", 0xFF0000},    {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},
     {"clWhite", 0xFFFFFF},   {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
     {"clCream", 0xF0FBFF},   {"clMedGray", 0xA4A0A0},
+};
+
+// Delphi's names of the Windows system colours, by index.
+constexpr const char *systemColorNames[] = {
+    "clScrollBar",      "clBackground",  "clActiveCaption", "clInactiveCaption", "clMenu",
+    "clWindow",         "clWindowFrame", "clMenuText",      "clWindowText",      "clCaptionText",
+    "clActiveBorder",   "clInactiveBorder", "clAppWorkSpace", "clHighlight",     "clHighlightText",
+    "clBtnFace",        "clBtnShadow",   "clGrayText",      "clBtnText",         "clInactiveCaptionText",
+    "clBtnHighlight",   "cl3DDkShadow",  "cl3DLight",       "clInfoText",        "clInfoBk",
 };
 
 QColor fromBgr(quint32 bgr)
@@ -81,6 +92,35 @@ QString toText(const QColor &color)
             return QLatin1String(named.name);
     }
     return QStringLiteral("$00%1").arg(tcolor, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+int systemColorIndex(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (int index = 0; index < int(std::size(systemColorNames)); ++index) {
+        if (trimmed.compare(QLatin1String(systemColorNames[index]), Qt::CaseInsensitive) == 0)
+            return index;
+    }
+    bool ok = false;
+    qint64 value = 0;
+    if (trimmed.startsWith(QLatin1Char('$')))
+        value = qint64(QStringView(trimmed).mid(1).toUInt(&ok, 16));
+    else
+        value = trimmed.toLongLong(&ok, 10);
+    if (!ok)
+        return -1;
+    // The system bit: the high byte $FF (or $80 in older files), negative as an int.
+    const quint32 tcolor = quint32(value);
+    if ((tcolor & 0xFF000000u) == 0xFF000000u || (tcolor & 0xFF000000u) == 0x80000000u)
+        return int(tcolor & 0xFF);
+    return -1;
+}
+
+QString systemColorName(int index)
+{
+    if (index < 0 || index >= int(std::size(systemColorNames)))
+        return {};
+    return QLatin1String(systemColorNames[index]);
 }
 
 Result<QColor> fromTColor(int value)

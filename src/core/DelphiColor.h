@@ -24,6 +24,15 @@ Result<QColor> fromText(const QString &text);
 // upper-case hex. Alpha is not stored.
 QString toText(const QColor &color);
 
+// Windows system colours (clWindow, clWindowText, clBtnFace ...) have no fixed RGB
+// value: whoever shows one takes it from the desktop's palette. The system colour index
+// (COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_BTNFACE = 15 ...) of text naming one by
+// name, or as a TColor with the system bit ("$FF000005", "-16777211", "2147483653"),
+// else -1.
+int systemColorIndex(const QString &text);
+// The Delphi name of system colour index ("clWindow" for 5); empty when it has none.
+QString systemColorName(int index);
+
 // value is a TColor: red in the low byte, blue in the third; the high byte is ignored.
 // Negative values are system colours: BadColor.
 Result<QColor> fromTColor(int value);

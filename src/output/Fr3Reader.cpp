@@ -68,8 +68,8 @@ public:
         const qint64 number = integer(name, 0);
         if (number == colorNone || value.compare(QLatin1String("clNone"), Qt::CaseInsensitive) == 0)
             return {};
-        if (number < 0 || (number & 0xFF000000)) {
-            switch (number & 0xFF) {
+        if (const int system = DelphiColor::systemColorIndex(value); system >= 0) {
+            switch (system) {
             case 5: // clWindow
                 return Qt::white;
             case 15: // clBtnFace

@@ -11,8 +11,11 @@ namespace {
 
 const QString fontSection = QStringLiteral("/config/Font");
 const QString richSection = QStringLiteral("/config/Richedit");
-const QString clWindow = QStringLiteral("clWindow");
-const QString clWindowText = QStringLiteral("clWindowText");
+// The system colours the editors use: their background and their text.
+constexpr int windowIndex = 5;
+constexpr int windowTextIndex = 8;
+const QString clWindow = DelphiColor::systemColorName(windowIndex);
+const QString clWindowText = DelphiColor::systemColorName(windowTextIndex);
 
 struct StyleWord
 {
@@ -60,10 +63,14 @@ void readStyleText(const QString &text, EditorFont *font)
 QColor readColour(const QString &text, const QColor &fallback, const QPalette &palette)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.compare(clWindow, Qt::CaseInsensitive) == 0)
+    switch (DelphiColor::systemColorIndex(trimmed)) {
+    case windowIndex:
         return palette.color(QPalette::Active, QPalette::Base);
-    if (trimmed.compare(clWindowText, Qt::CaseInsensitive) == 0)
+    case windowTextIndex:
         return palette.color(QPalette::Active, QPalette::Text);
+    default:
+        break;
+    }
     const Result<QColor> color = DelphiColor::fromText(trimmed);
     return color ? color.value() : fallback;
 }

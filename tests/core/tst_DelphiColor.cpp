@@ -18,6 +18,8 @@ private Q_SLOTS:
     void tcolor_data();
     void tcolor();
     void negativeTColor();
+    void systemColors_data();
+    void systemColors();
 };
 
 void tst_DelphiColor::fromText_data()
@@ -137,6 +139,31 @@ void tst_DelphiColor::negativeTColor()
     const Result<QColor> parsed = DelphiColor::fromTColor(int(0x8000000F));
     QVERIFY(!parsed.ok());
     QCOMPARE(parsed.error().code, ErrorCode::BadColor);
+}
+
+void tst_DelphiColor::systemColors_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::newRow("name") << QStringLiteral("clWindow") << 5;
+    QTest::newRow("name in other case") << QStringLiteral("clwindowtext") << 8;
+    QTest::newRow("hex with the system byte") << QStringLiteral("$FF00000F") << 15;
+    QTest::newRow("older system byte") << QStringLiteral("$80000005") << 5;
+    QTest::newRow("negative decimal") << QStringLiteral("-16777211") << 5;
+    QTest::newRow("unsigned decimal") << QStringLiteral("2147483653") << 5;
+    QTest::newRow("fixed colour name") << QStringLiteral("clRed") << -1;
+    QTest::newRow("fixed colour hex") << QStringLiteral("$000000FF") << -1;
+    QTest::newRow("fixed colour decimal") << QStringLiteral("255") << -1;
+    QTest::newRow("not a colour") << QStringLiteral("window") << -1;
+}
+
+void tst_DelphiColor::systemColors()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QCOMPARE(DelphiColor::systemColorIndex(text), index);
+    if (index >= 0)
+        QCOMPARE(DelphiColor::systemColorIndex(DelphiColor::systemColorName(index)), index);
 }
 
 QTEST_GUILESS_MAIN(tst_DelphiColor)
