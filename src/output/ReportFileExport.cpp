@@ -155,7 +155,7 @@ QString ReportFileExport::extension(Kind kind)
 QString ReportFileExport::suggestedBaseName(const QDateTime &reportDate, const QString &patientName)
 {
     const QString date = reportDate.isValid() ? reportDate.toString(QStringLiteral("yyyyMMddHHmmss")) : QString();
-    const QString base = CleanFileNamePart(date + CleanFileNamePart(patientName));
+    const QString base = date + CleanFileNamePart(patientName);
     return base.isEmpty() ? QStringLiteral("report") : base;
 }
 
