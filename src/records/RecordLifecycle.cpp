@@ -321,6 +321,7 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
         m_hooks.showForm(form);
     if (m_hooks.showReportTexts)
         m_hooks.showReportTexts({});
+    m_writtenImages = {};
     if (m_hooks.showPrintImages)
         m_hooks.showPrintImages({});
     if (m_hooks.showReportFormat)
@@ -448,6 +449,7 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
         m_hooks.showForm(form);
     if (m_hooks.showReportTexts)
         m_hooks.showReportTexts(stored.texts);
+    m_writtenImages = {};
     if (m_hooks.showPrintImages) {
         PrintImages images;
         const QString folder = m_examination.imageFolder();
@@ -457,6 +459,8 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
                 images[index].load(file);
         }
         m_hooks.showPrintImages(images);
+        for (int index = 0; index < 6; ++index)
+            m_writtenImages[index] = images[index].cacheKey();
     }
     if (m_hooks.showReportFormat)
         m_hooks.showReportFormat(stored.reportFormat);
@@ -754,6 +758,8 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
         Status done;
         if (images[index].isNull()) {
             done = m_guard.removeFile(name);
+        } else if (images[index].cacheKey() == m_writtenImages[index]) {
+            continue; // the picture in the file already: no encoding on every autosave
         } else {
             QByteArray jpeg;
             QBuffer buffer(&jpeg);
@@ -761,6 +767,7 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
             images[index].save(&buffer, "JPG", 90);
             done = m_guard.writeFile(name, jpeg);
         }
+        m_writtenImages[index] = done ? images[index].cacheKey() : 0;
         if (!done)
             m_context.log->error(QStringLiteral("保存报告图片"), done.error().logText());
     }

@@ -181,6 +181,9 @@ private:
     RecordRepository m_repository;
     ExamFolderGuard m_guard;
     RecordHooks m_hooks;
+    // QImage::cacheKey of each print picture as it is in its rpt<N>.jpg (0: none known):
+    // a save writes only pictures that changed since the opening or the last save.
+    std::array<qint64, 6> m_writtenImages{};
     QString m_lastReportingDoctor;
 };
 

@@ -392,6 +392,19 @@ void tst_RecordLifecycle::printImageGapRefused()
     station.images = {};
     QVERIFY(station.lifecycle->OpenRecord(id.value()).ok());
     QVERIFY(!station.images[0].isNull() && !station.images[1].isNull() && station.images[2].isNull());
+
+    // Pictures unchanged since the opening are not encoded and written again on every
+    // save; a changed one is.
+    const auto overwrite = [&folder](const QString &name) {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write("kept") == 4;
+    };
+    QVERIFY(overwrite(QStringLiteral("rpt1.jpg")));
+    QVERIFY(overwrite(QStringLiteral("rpt2.jpg")));
+    station.images[1] = picture();
+    QVERIFY(station.lifecycle->SaveRecord().ok());
+    QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("rpt1.jpg"))).size(), qint64(4));
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("rpt2.jpg"))).size() > 4);
 }
 
 struct SaveCase
