@@ -142,7 +142,7 @@ bool PrintWiring::PreviewReport()
         in.user = &user;
         in.now = m_lifecycle->context().clock ? m_lifecycle->context().clock() : QDateTime::currentDateTime();
         in.forcePositiveFlag = settings.forcePositiveFlag;
-        in.positiveFlagTouched = m_hooks.positiveFlagTouched ? m_hooks.positiveFlagTouched() : m_positiveTouched;
+        in.positiveFlagTouched = m_positiveTouched; // the form's positive flag was used
         in.forceAutoSave = settings.forceAutoSave;
         in.savedInRun = m_examination->saveCount() > 0;
         in.csid = m_examination->csid();

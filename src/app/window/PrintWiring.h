@@ -37,7 +37,6 @@ public:
         std::function<QString()> reportTitle;      // the current report title
         std::function<QString()> reportFormat;     // the chosen report format file name
         std::function<void()> storeChosenItems;    // the examination items of the part list
-        std::function<bool()> positiveFlagTouched; // default: the form's positive flag was used
         std::function<void()> sendToWordPrinter;   // word-processor printing
         std::function<void()> noticesOnPreview;    // hospital notices sent on preview
         std::function<void()> openNewRecordWindow; // after printing ("CreateNewPatientArterPrinted")
