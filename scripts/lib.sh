@@ -5,7 +5,7 @@ SONODESK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 SONODESK_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev libgl-dev
   libpugixml-dev libsodium-dev libjpeg62-turbo-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libxlsxwriter-dev libbenchmark-dev
@@ -29,15 +29,33 @@ sd_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# sd_build BUILD_DIR [cmake options...]: configures once, then builds incrementally.
+# The one build folder of scripts/run and scripts/test: both configure it with the same
+# options, so whichever runs second builds only what the first did not (scripts/run builds
+# just the station and its admin tool, scripts/test everything).
+SONODESK_BUILD="$SONODESK_ROOT/build"
+SONODESK_BUILD_OPTIONS=(-DSONODESK_WERROR=ON -DSONODESK_TESTS=ON)
+
+# sd_build BUILD_DIR [cmake options...] [-- targets...]: configures once, then builds
+# incrementally (all targets, or only those after "--").
 sd_build() {
   local dir=$1
   shift
+  local options=() targets=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--" ]; then shift; targets=("$@"); break; fi
+    options+=("$1"); shift
+  done
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/sonodesk-ccache}
+  # Paths inside the checkout are hashed relative to it, so other checkouts share the cache.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$SONODESK_ROOT}
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$SONODESK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S "$SONODESK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
   else
-    cmake "$dir" "$@" >/dev/null
+    cmake "$dir" "${options[@]}" >/dev/null
   fi
-  cmake --build "$dir" -j"$(nproc)"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "$dir" -j"$(nproc)"
+  fi
 }
