@@ -46,8 +46,11 @@ sd_build() {
     options+=("$1"); shift
   done
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/sonodesk-ccache}
-  # Paths inside the checkout are hashed relative to it, so other checkouts share the cache.
+  # Paths inside the checkout are hashed relative to it, and the build folder's own path is
+  # left out of the hash (it only names the debugger's source folder), so other checkouts
+  # share the cache.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$SONODESK_ROOT}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$SONODESK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
   else
