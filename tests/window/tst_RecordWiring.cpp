@@ -71,11 +71,14 @@ private:
     std::unique_ptr<Tmainform> m_window;
     std::unique_ptr<RecordWiring> m_records;
     QStringList m_shown;
+    bool m_ready = false; // openWindow went through (not failed, not skipped)
 };
 
 void tst_RecordWiring::init()
 {
     m_shown.clear();
+    m_ready = false;
+    m_desktop.journal.clear();
     Messages::setResponder([this](const Messages::Request &request) {
         m_shown.append(request.text);
         return Messages::Ok;
@@ -126,6 +129,7 @@ void tst_RecordWiring::openWindow()
     m_records->setDesktop(&m_desktop);
     m_records->attach(*m_window);
     QVERIFY(m_records->lifecycle());
+    m_ready = true;
 }
 
 void tst_RecordWiring::numberCommands_data()
@@ -149,7 +153,7 @@ void tst_RecordWiring::numberCommands()
     QFETCH(QString, command);
     QFETCH(bool, right);
     openWindow();
-    if (QTest::currentTestFailed() || QTest::currentTestResult() == QTest::Skip)
+    if (!m_ready)
         return;
     m_station->user().B_SysSetup = right;
     TPatientForm *form = m_records->form();
@@ -200,7 +204,7 @@ void tst_RecordWiring::numberCommands()
 void tst_RecordWiring::lockPane()
 {
     openWindow();
-    if (QTest::currentTestFailed() || QTest::currentTestResult() == QTest::Skip)
+    if (!m_ready)
         return;
     QLabel *pane = m_window->statusPanes()->lockNotice;
     QVERIFY(!pane->isVisibleTo(m_window.get()));
@@ -227,7 +231,7 @@ void tst_RecordWiring::lockPane()
 void tst_RecordWiring::openedRecordOfAnotherDoctor()
 {
     openWindow();
-    if (QTest::currentTestFailed() || QTest::currentTestResult() == QTest::Skip)
+    if (!m_ready)
         return;
     QVERIFY(m_records->lifecycle()->CreateRecord().ok());
     SqlStatement insert(m_dm->mainconnect(), QStringLiteral("insert"),
