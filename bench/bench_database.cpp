@@ -2,7 +2,8 @@
 // generated patient rows, on SQLite and (with SONODESK_TEST_PG) PostgreSQL, through the
 // station's statement layer and through the sqlite3/psql command-line programs. Also the
 // today list as the tab runs it (TodayListRepository: the built-in statement, read-only
-// transaction, one day and the default hundred days) and a room-mark move (RoomMarks).
+// transaction, one day and the default hundred days), the quick search by each of its
+// four columns, and a room-mark move (RoomMarks).
 #include "support/DatabaseFixture.h"
 #include "app/DbConnection.h"
 #include "app/DbSchema.h"
@@ -54,14 +55,16 @@ QString generateSql(DbProvider provider)
     if (provider == DbProvider::SQLite)
         return QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < :n) "
                               "INSERT INTO patient (csid, name, sex, age, WorkRoomName, baogaoriqi, lock, capReportstatus, WeriteReportStatus, "
-                              "LastEditRoom, LastEditDate, PrintedCount, DoubleCheck) "
-                              "SELECT csid, name, sex, age, room, d, 0, 0, 0, room, d, i % 3, (i + 1) % 3 = 0 FROM ("
+                              "LastEditRoom, LastEditDate, PrintedCount, DoubleCheck, menzhennum, zhuyuannum, tiJianNum, Ris_PatientId) "
+                              "SELECT csid, name, sex, age, room, d, 0, 0, 0, room, d, i % 3, (i + 1) % 3 = 0, "
+                              "'MZ' || i, 'ZY' || i, 'TJ' || i, 'P' || i FROM ("
                               "SELECT i, 'cs-' || i AS csid, '病人' || i AS name, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END AS sex, i % 90 AS age, %1 AS room, "
                               "datetime('2024-01-01', '+' || (i % 400) || ' days', '+' || (i % 86400) || ' seconds') AS d FROM s)")
             .arg(rooms);
     return QStringLiteral("INSERT INTO patient (csid, name, sex, age, WorkRoomName, baogaoriqi, lock, capReportstatus, WeriteReportStatus, "
-                          "LastEditRoom, LastEditDate, PrintedCount, DoubleCheck) "
-                          "SELECT csid, name, sex, age, room, d, 0, 0, 0, room, d, i % 3, CASE WHEN (i + 1) % 3 = 0 THEN 1 ELSE 0 END FROM ("
+                          "LastEditRoom, LastEditDate, PrintedCount, DoubleCheck, menzhennum, zhuyuannum, tiJianNum, Ris_PatientId) "
+                          "SELECT csid, name, sex, age, room, d, 0, 0, 0, room, d, i % 3, CASE WHEN (i + 1) % 3 = 0 THEN 1 ELSE 0 END, "
+                          "'MZ' || i, 'ZY' || i, 'TJ' || i, 'P' || i FROM ("
                           "SELECT i, 'cs-' || i AS csid, '病人' || i AS name, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END AS sex, (i % 90)::text AS age, %1 AS room, "
                           "timestamp '2024-01-01' + (i % 400) * interval '1 day' + (i % 86400) * interval '1 second' AS d "
                           "FROM generate_series(1, :n) AS g(i)) AS t")
@@ -191,6 +194,37 @@ void runMarkMove(benchmark::State &state, Backend &backend)
         }
     }
 }
+
+// "查" of the today list: the built-in statement by one of the four quick-search
+// columns (state.range(0): the picker's index), one record found.
+void runQuickSearch(benchmark::State &state, Backend &backend)
+{
+    if (!backend.connection) {
+        state.SkipWithError("back end not available (PostgreSQL needs SONODESK_TEST_PG)");
+        return;
+    }
+    static const char *const prefixes[] = {"MZ", "ZY", "TJ", "P"};
+    const auto kind = QuickSearchKind(state.range(0));
+    const QString value = QString::fromLatin1(prefixes[state.range(0)]) + QStringLiteral("777777");
+    TodayListRepository repository(*backend.connection, QString());
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Result<TodayListRows> result = repository.quickSearch(TodayListRepository::builtInStatement(), kind, value);
+        if (!result) {
+            state.SkipWithError(qPrintable(result.error().logText()));
+            return;
+        }
+        rows = result.value().rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_QuickSearch_SQLite(benchmark::State &state) { runQuickSearch(state, sqliteBackend); }
+void BM_QuickSearch_PostgreSQL(benchmark::State &state) { runQuickSearch(state, pgBackend); }
+
+BENCHMARK(BM_QuickSearch_SQLite)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuickSearch_PostgreSQL)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_TodayListTab_SQLite(benchmark::State &state) { runTodayRepository(state, sqliteBackend); }
 void BM_TodayListTab_PostgreSQL(benchmark::State &state) { runTodayRepository(state, pgBackend); }

@@ -168,6 +168,11 @@ const Index indexes[] = {
     // The room marks: a mark move finds the few holders by these, not by the room's rows.
     {"ix_patient_capmark", "patient", "capReportstatus"},
     {"ix_patient_writemark", "patient", "WeriteReportStatus"},
+    // The today list's quick search selects by each of these (version 2).
+    {"ix_patient_menzhennum", "patient", "menzhennum"},
+    {"ix_patient_zhuyuannum", "patient", "zhuyuannum"},
+    {"ix_patient_tijiannum", "patient", "tiJianNum"},
+    {"ix_patient_ris_patientid", "patient", "Ris_PatientId"},
     {"ix_exfielditemlst_name", "ExFieldItemLst", "ExFieldName"},
     {"ix_serverimagepath_name", "ServerImagePath", "ServerName"},
     {"ix_jcresult_csid", "JcResult", "csid"},

@@ -14,7 +14,8 @@ class DbConnection;
 // for what statements select by, and a version table for later migrations.
 namespace DbSchema {
 
-constexpr int currentVersion = 1;
+// 2: indexes of the quick-search columns.
+constexpr int currentVersion = 2;
 
 struct Report
 {

@@ -136,6 +136,31 @@ Result<QString> stripRoot(const QString &fullWindowsPath, const QString &windows
     return rest.isEmpty() ? QString() : backslash + rest.join(backslash);
 }
 
+Result<QString> recordSubPath(const QString &stored, const QString &serverRoot)
+{
+    const QString text = withBackslashes(stored);
+    if (components(text).isEmpty())
+        return QString();
+    if (isFullWindowsPath(text)) {
+        if (!components(withBackslashes(serverRoot)).isEmpty()) {
+            if (Result<QString> rest = stripRoot(text, serverRoot); rest.ok())
+                return rest;
+        }
+        // Sub-paths are "\" prefix "\" yyyy "\" ...: with an empty prefix the text
+        // starts "\\yyyy\", which no host name of a share looks like.
+        const QString first = components(text).constFirst();
+        bool year = first.size() == 4;
+        for (QChar c : first)
+            year = year && c.isDigit() && c.unicode() < 0x80;
+        if (hasDrive(text) || !year)
+            return unsafe(stored, "full path under no known storage root");
+    }
+    // The same checks as toNative, on a root that only stands in for the real one.
+    if (Result<QString> checked = toNative(QStringLiteral("/"), text); !checked.ok())
+        return checked.error();
+    return normalizeStored(text);
+}
+
 bool isPlainFileName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

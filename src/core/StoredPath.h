@@ -42,6 +42,15 @@ Result<QString> toNative(const QString &root, const QString &storedSubPath);
 // is opened by its part after the server root. UnsafePath when it lies outside the root.
 Result<QString> stripRoot(const QString &fullWindowsPath, const QString &windowsRoot);
 
+// The sub-path of a record's stored path (`imagepath`, `RecordPath`), the one reading of
+// such a text: blank gives ""; a full path under serverRoot gives its part after the
+// root; "\\2024\03\..." (a record made under an empty number prefix: a doubled
+// separator before the year, not a host) and every other sub-path give the text with
+// separators collapsed. UnsafePath, naming the text, for a full path under no known
+// root (an old server root) and for a sub-path that toNative would refuse: such a
+// stored value is kept as it is, never replaced.
+Result<QString> recordSubPath(const QString &stored, const QString &serverRoot);
+
 // True for a bare file name that stays in the folder it is joined to: not empty, not "."
 // or "..", without "/", "\", ":" and control characters. Names read from the database
 // or a peer (report formats, examination files) are checked with it before any join.

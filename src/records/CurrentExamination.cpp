@@ -54,7 +54,6 @@ void CurrentExamination::countCreated()
 {
     ++m_createdCount;
     m_noRecordYet = false;
-    m_saveCount = 0;
 }
 
 void CurrentExamination::setFolders(const QString &imageSubPath, const QString &imageFolder,

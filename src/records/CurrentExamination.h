@@ -41,12 +41,17 @@ public:
     QString lockHolder() const { return m_lockHolder; }
     // Records created since start-up; -1 until the first.
     int createdCount() const { return m_createdCount; }
-    // Saves of the shown record since it was created.
+    // Saves of the shown record since it was created (records inserted without being
+    // shown do not reset it).
     int saveCount() const { return m_saveCount; }
     // The next save also saves the examination-number rule.
     bool newSinceLastSave() const { return m_newSinceLastSave; }
     // True until the first record is created.
     bool noRecordYet() const { return m_noRecordYet; }
+    // The shown record is a finished report past the edit time limit for this user:
+    // its save asks first (set when it is opened).
+    bool pastEditTimeLimit() const { return m_pastEditTimeLimit; }
+    void setPastEditTimeLimit(bool past) { m_pastEditTimeLimit = past; }
 
     // "MarkEdited": any edit of the form, the date, the editors or the parts.
     void MarkEdited();
@@ -59,6 +64,7 @@ public:
     void setLock(RecordLock lock, const QString &holder = {});
     void countCreated();
     void countSave() { ++m_saveCount; }
+    void resetSaveCount() { m_saveCount = 0; }
     void setNewSinceLastSave(bool value) { m_newSinceLastSave = value; }
     void setFolders(const QString &imageSubPath, const QString &imageFolder, const QString &videoSubPath,
                     const QString &videoFolder);
@@ -82,6 +88,7 @@ private:
     int m_saveCount = 0;
     bool m_newSinceLastSave = false;
     bool m_noRecordYet = true;
+    bool m_pastEditTimeLimit = false;
 };
 
 } // namespace sd

@@ -8,7 +8,7 @@ QString checkUp() { return QStringLiteral("体检号"); }
 QString visitCard() { return QStringLiteral("就诊卡"); }
 QString greenChannel() { return QStringLiteral("绿色通道"); }
 
-Columns columnsFor(const QString &numberClass, const QString &number)
+Columns columnsFor(const QString &numberClass, const QString &number, const QString &shownSource)
 {
     Columns columns;
     const QString space = QStringLiteral(" ");
@@ -24,6 +24,8 @@ Columns columnsFor(const QString &numberClass, const QString &number)
         target = &columns.tiJianNum;
     } else if (numberClass == greenChannel()) {
         columns.patientsource = greenChannel();
+    } else {
+        columns.patientsource = shownSource.trimmed();
     }
     if (target && !number.trimmed().isEmpty()) {
         columns.writeNumbers = true;
@@ -42,7 +44,12 @@ QString classForSource(const QString &patientsource)
         return {};
     if (source == greenChannel())
         return source;
-    return source + QStringLiteral("号");
+    const QString numberClass = source + QStringLiteral("号");
+    for (const QString &known : {outPatient(), inPatient(), checkUp()}) {
+        if (numberClass == known)
+            return numberClass;
+    }
+    return {};
 }
 
 QString numberForClass(const QString &numberClass, const QString &menzhennum, const QString &zhuyuannum,

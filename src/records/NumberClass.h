@@ -27,10 +27,14 @@ QString checkUp();     // "体检号"
 QString visitCard();   // "就诊卡"
 QString greenChannel(); // "绿色通道"
 
-Columns columnsFor(const QString &numberClass, const QString &number);
+// shownSource is the source picker's text: a record without a class (its source, such as
+// "其它" from the hospital interfaces, names none) keeps it.
+Columns columnsFor(const QString &numberClass, const QString &number, const QString &shownSource = {});
 
 // The class shown for a stored source: source + "号", "绿色通道" itself; empty source
-// gives an empty class (the form keeps its preset).
+// gives an empty class (the form keeps its preset). A source that names no class
+// ("其它") gives an empty class too: the record is shown without one and keeps its
+// source on save.
 QString classForSource(const QString &patientsource);
 
 // The stored number shown for a class: menzhennum, zhuyuannum or tiJianNum for the

@@ -116,16 +116,7 @@ QString RecordLifecycle::buildSubPath(const QString &prefix, const QDateTime &no
 
 Result<QString> RecordLifecycle::storedSubPath(const QString &imagepath, const QString &serverRoot)
 {
-    const QString stored = imagepath.trimmed();
-    if (stored.isEmpty())
-        return QString();
-    if (StoredPath::isFullWindowsPath(stored)) {
-        // A record that kept the full server path is opened by its part after the root.
-        if (serverRoot.trimmed().isEmpty())
-            return makeError(ErrorCode::UnsafePath, QStringLiteral("full path without a server root: ") + stored);
-        return StoredPath::stripRoot(stored, serverRoot.trimmed());
-    }
-    return StoredPath::normalizeStored(stored);
+    return StoredPath::recordSubPath(imagepath, serverRoot.trimmed());
 }
 
 Result<QString> RecordLifecycle::nativeFolder(const QString &root, const QString &stored) const
@@ -277,6 +268,10 @@ Result<qlonglong> RecordLifecycle::insertNew(const QString &name, bool lock, Pat
     form.baogaoriqi = now;
     m_examination.countCreated();
     if (lock) {
+        // Only a shown record starts a new save count: a record inserted for the capture
+        // side leaves the shown record's count (and its forced-save check) alone.
+        m_examination.resetSaveCount();
+        m_examination.setPastEditTimeLimit(false);
         m_examination.show(id, number.value(), QString());
         m_examination.setFolders(folders.imageSubPath, folders.imageFolder, folders.videoSubPath, folders.videoFolder);
     }
@@ -368,43 +363,60 @@ Result<qlonglong> RecordLifecycle::CreateAgain()
     return id;
 }
 
-Status RecordLifecycle::ensureFolders(qlonglong id, const QString &imagepath, const QString &recordPath)
+Status RecordLifecycle::pathFault(SaveMode mode, const QString &stored, const Error &error)
+{
+    // The examination gets no folder, so nothing is written into a wrong one, and the
+    // save leaves the stored columns as they are: the pictures keep their record.
+    m_examination.setFolders({}, {}, {}, {});
+    m_context.log->error(QStringLiteral("图像路径出错"), QStringLiteral("csid=%1 stored path \"%2\" kept: %3")
+                                                        .arg(m_examination.csid(), stored, error.logText()));
+    if (mode == SaveMode::Interactive)
+        Messages::warning(QStringLiteral("图像路径出错"));
+    return error;
+}
+
+Status RecordLifecycle::ensureFolders(qlonglong id, const QString &imagepath, const QString &recordPath, SaveMode mode)
 {
     Result<QString> sub = storedSubPath(imagepath, m_context.roots.serverImagePath);
-    if (!sub) {
-        m_examination.setFolders({}, {}, {}, {});
-        m_context.log->error(QStringLiteral("打开病例时获取图像目录"), sub.error().logText());
-        return sub.error();
-    }
+    if (!sub)
+        return pathFault(mode, imagepath, sub.error());
     QString imageSub = sub.value();
     if (imageSub.isEmpty()) {
         log(QStringLiteral("路径检测"), QStringLiteral("检测到本地路径为空，系统将重建"));
         Result<Folders> drawn = drawFolders(m_context.clock());
         if (!drawn)
-            return drawn.error();
+            return pathFault(mode, imagepath, drawn.error());
         imageSub = drawn.value().imageSubPath;
         Result<bool> stored = m_repository.updateColumns(id, owner(), {{QStringLiteral("imagepath"), imageSub}});
         if (!stored)
             m_context.log->error(QStringLiteral("路径检测"), stored.error().logText());
     }
+    // The local root may itself be a Windows root that is not mounted here right now.
     Result<QString> image = nativeFolder(m_context.roots.localImagePath, imageSub);
-    if (!image) {
-        m_examination.setFolders({}, {}, {}, {});
-        m_context.log->error(QStringLiteral("打开病例时获取图像目录"), image.error().logText());
-        return image.error();
+    if (!image)
+        return pathFault(mode, imagepath.trimmed().isEmpty() ? imageSub : imagepath, image.error());
+    // An unresolved video path leaves the video sub-path empty: the save keeps `RecordPath`.
+    QString videoSub = imageSub;
+    if (!recordPath.trimmed().isEmpty()) {
+        Result<QString> resolved = storedSubPath(recordPath, m_context.roots.serverVideoPath);
+        if (resolved) {
+            videoSub = resolved.value();
+        } else {
+            videoSub.clear();
+            m_context.log->error(QStringLiteral("图像路径出错"), QStringLiteral("csid=%1 stored video path \"%2\" kept: %3")
+                                                                .arg(m_examination.csid(), recordPath, resolved.error().logText()));
+        }
     }
-    Result<QString> videoSub = storedSubPath(recordPath.trimmed().isEmpty() ? imageSub : recordPath,
-                                             m_context.roots.serverVideoPath);
     QString videoFolder;
-    if (videoSub && !m_context.roots.localVideoPath.trimmed().isEmpty()) {
-        Result<QString> video = nativeFolder(m_context.roots.localVideoPath, videoSub.value());
+    if (!videoSub.isEmpty() && !m_context.roots.localVideoPath.trimmed().isEmpty()) {
+        Result<QString> video = nativeFolder(m_context.roots.localVideoPath, videoSub);
         if (video)
             videoFolder = video.value();
     }
     log(QStringLiteral("打开病例时获取图像目录"), image.value() + QStringLiteral("|localpath=") + m_context.roots.localImagePath
                                                    + QStringLiteral("sub-Path=") + imageSub);
-    m_examination.setFolders(imageSub, image.value(), videoSub.valueOr(QString()), videoFolder);
-    Folders folders{imageSub, image.value(), videoSub.valueOr(QString()), videoFolder};
+    m_examination.setFolders(imageSub, image.value(), videoSub, videoFolder);
+    Folders folders{imageSub, image.value(), videoSub, videoFolder};
     if (Status made = makeFolders(folders); !made)
         m_context.log->error(QStringLiteral("路径检测"), made.error().logText());
     return {};
@@ -418,8 +430,13 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
         return loaded.error();
     }
     const StoredRecord &stored = loaded.value();
-    if (m_examination.isOpen() && m_examination.id() != id)
+    if (m_examination.isOpen() && m_examination.id() != id) {
+        // Leaving an edited record asks first, as a creation does; a cancel or a refused
+        // save keeps the shown record as it is.
+        if (Status left = checkBeforeLeaving(); !left)
+            return left;
         (void)releaseShownLock();
+    }
     log(QStringLiteral("mainform"), QStringLiteral("Function:open_patient_data(取得打开前数据记录中的站点标识)->var WorkRoomName=")
                                         + stored.workRoomName + QStringLiteral("临时变量->var opened_Sitename=")
                                         + stored.workRoomName);
@@ -432,7 +449,7 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
     } else {
         form.numberClass = ClearForm().numberClass;
     }
-    (void)ensureFolders(id, stored.imagepath, stored.recordPath);
+    (void)ensureFolders(id, stored.imagepath, stored.recordPath, SaveMode::Interactive);
 
     // Lock first: the folder guard and the save read it.
     (void)LockRecord(id, true);
@@ -449,6 +466,16 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
         m_hooks.showForm(form);
     if (m_hooks.showReportTexts)
         m_hooks.showReportTexts(stored.texts);
+    // The save's examining-doctor check, applied on opening: another doctor's record
+    // opens with the editing tabs off unless the user may edit others' reports.
+    const TLoginQX &user = *m_context.user;
+    const bool ownRecord = user.B_EditOtherReport || form.jianchadoc.trimmed() == user.name.trimmed();
+    Q_EMIT editingAllowed(ownRecord);
+    if (!ownRecord)
+        Messages::warning(QStringLiteral("当前登录用户:") + user.name + QStringLiteral("与检查医生：") + form.jianchadoc
+                          + QStringLiteral("不相符!无修改权限!"));
+    // Whether the save will ask for the edit time limit (a finished report past it).
+    m_examination.setPastEditTimeLimit(pastEditTimeLimit(stored));
     m_writtenImages = {};
     if (m_hooks.showPrintImages) {
         PrintImages images;
@@ -552,16 +579,21 @@ Result<ReportMark> RecordLifecycle::shownReportMark()
     return m_repository.reportMark(m_examination.id());
 }
 
+bool RecordLifecycle::pastEditTimeLimit(const StoredRecord &stored) const
+{
+    if (!m_context.user->B_DisablReportAfterPrint || !stored.reportState)
+        return false;
+    // The limit counts from the stored examination date, not the (editable) picker.
+    const QDateTime stamp = stored.form.baogaoriqi;
+    return !stamp.isValid() || stamp.secsTo(m_context.clock()) / 60 > m_context.settings.reportEditTimeLimitMinutes;
+}
+
 Status RecordLifecycle::checkEditTimeLimit(SaveMode mode, const StoredRecord &stored)
 {
     const TLoginQX &user = *m_context.user;
-    if (!user.B_DisablReportAfterPrint || !stored.reportState)
+    if (!pastEditTimeLimit(stored))
         return {};
     const int limit = m_context.settings.reportEditTimeLimitMinutes;
-    // The limit counts from the stored examination date, not the (editable) picker.
-    const QDateTime stamp = stored.form.baogaoriqi;
-    if (stamp.isValid() && stamp.secsTo(m_context.clock()) / 60 <= limit)
-        return {};
     const QString question = QStringLiteral("系统检测到此病人报告发布后，再次尝试修改报告！\r\n不符合") + QString::number(limit)
                              + QStringLiteral("分钟后禁止修改报告的规则设定") + QStringLiteral("\r\n\r\n")
                              + QStringLiteral("是否继续？");
@@ -581,10 +613,11 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     if (!m_examination.isOpen() || !m_hooks.readForm)
         return {};
     PatientRecord form = m_hooks.readForm();
-    // 1. A number field that is empty or "0" means there is nothing to save.
+    // 1. A number field that is empty or "0" (a new record with "超声号自动加1" off)
+    // cannot be saved: said, not passed over in silence.
     const QString number = form.csid.trimmed();
     if (number.isEmpty() || number == QLatin1String("0"))
-        return {};
+        return refuse(mode, QStringLiteral("超声号为空,此病例数据无法保存!\r\n请双击\"超 声 号:\"输入超声号后再保存!"));
     const qlonglong id = m_examination.id();
     const TLoginQX &user = *m_context.user;
 
@@ -594,10 +627,11 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     Result<StoredRecord> stored = m_repository.load(id);
     if (!stored) {
         m_context.log->error(QStringLiteral("保存病例"), stored.error().logText());
-        return stored.error();
+        return refuse(mode, QStringLiteral("保存病例出错:") + stored.error().userText(), QStringLiteral("提示"),
+                      stored.error().code);
     }
     // 2. The folders exist.
-    (void)ensureFolders(id, stored.value().imagepath, stored.value().recordPath);
+    (void)ensureFolders(id, stored.value().imagepath, stored.value().recordPath, mode);
     // 4. Edit time limit of finished reports.
     if (Status allowed = checkEditTimeLimit(mode, stored.value()); !allowed)
         return allowed;
@@ -608,7 +642,10 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
                                 + QStringLiteral("不相符!无修改权限!"));
     }
     Q_EMIT editingAllowed(true);
-    // 8. Green channel.
+    // 8. Green channel. The request-form id is drawn once for a record: a form that does
+    // not hold it (the save does not show the drawn one back) keeps the stored one.
+    if (form.hbsqdguid.trimmed().isEmpty())
+        form.hbsqdguid = stored.value().form.hbsqdguid;
     if (form.numberClass == NumberClass::greenChannel()) {
         if (form.hbsqdguid.trimmed().isEmpty())
             form.hbsqdguid = NewGuidString();
@@ -635,8 +672,11 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     // A changed number must stay unique.
     if (number != m_examination.csid()) {
         Result<bool> used = m_repository.csidUsedElsewhere(number, id);
-        if (!used)
-            return used.error();
+        if (!used) {
+            m_context.log->error(QStringLiteral("保存病例"), used.error().logText());
+            return refuse(mode, QStringLiteral("保存病例出错:") + used.error().userText(), QStringLiteral("提示"),
+                          used.error().code);
+        }
         if (used.value())
             return refuse(mode, QStringLiteral("超声号[") + number + QStringLiteral("]已被其它病例使用,不能保存!"),
                           QStringLiteral("提示"), ErrorCode::RecordNumberTaken);
@@ -673,7 +713,7 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     columns.append({QStringLiteral("dizhi"), form.dizhi});
     columns.append({QStringLiteral("telnum"), form.telnum});
     columns.append({QStringLiteral("HuiZhenDoc"), form.HuiZhenDoc.trimmed().isEmpty() ? QStringLiteral(" ") : form.HuiZhenDoc});
-    const NumberClass::Columns numberColumns = NumberClass::columnsFor(form.numberClass, form.number);
+    const NumberClass::Columns numberColumns = NumberClass::columnsFor(form.numberClass, form.number, form.patientsource);
     columns.append({QStringLiteral("patientsource"), numberColumns.patientsource});
     if (numberColumns.writeNumbers) {
         columns.append({QStringLiteral("menzhennum"), numberColumns.menzhennum});
@@ -702,8 +742,12 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
                                         + QStringLiteral("临时变量var opened_Sitename=") + opened);
     // 18. Format, paths and the rest.
     columns.append({QStringLiteral("rep_format"), format});
-    columns.append({QStringLiteral("imagepath"), m_examination.paths().imageSubPath});
-    columns.append({QStringLiteral("RecordPath"), m_examination.paths().videoSubPath});
+    // The paths as resolved here; a stored path this station could not resolve is never
+    // replaced by an empty one.
+    if (!m_examination.imageFolder().isEmpty() && !m_examination.paths().imageSubPath.isEmpty())
+        columns.append({QStringLiteral("imagepath"), m_examination.paths().imageSubPath});
+    if (!m_examination.paths().videoSubPath.isEmpty())
+        columns.append({QStringLiteral("RecordPath"), m_examination.paths().videoSubPath});
     columns.append({QStringLiteral("BSuiFang"), SqlDialect::bit(form.BSuiFang)});
     if (!form.ZhunShengZhengNo.trimmed().isEmpty())
         columns.append({QStringLiteral("ZhunShengZhengNo"), form.ZhunShengZhengNo});
@@ -800,10 +844,31 @@ Status RecordLifecycle::nameEdited(const QString &name)
 {
     if (!m_context.settings.autoSaveWhenNameEdited || !m_examination.isOpen() || m_examination.lock() == RecordLock::ByOther)
         return {};
-    Result<bool> written = m_repository.updateColumns(m_examination.id(), owner(), {{QStringLiteral("name"), name}});
+    // The instant update writes one column of the record: it passes the save's rights,
+    // examining-doctor, lock and time-limit checks. It asks nothing while the user
+    // types: a refusal goes to the log, and the next save asks as usual.
+    const TLoginQX &user = *m_context.user;
+    const qlonglong id = m_examination.id();
+    if (!user.B_EditReport)
+        return refuse(SaveMode::Autosave, rightsText, rightsTitle);
+    if (!user.B_EditOtherReport && m_hooks.readForm && m_hooks.readForm().jianchadoc.trimmed() != user.name.trimmed())
+        return refuse(SaveMode::Autosave, QStringLiteral("当前登录用户:") + user.name + QStringLiteral("与检查医生：")
+                                              + m_hooks.readForm().jianchadoc + QStringLiteral("不相符!无修改权限!"));
+    Result<StoredRecord> stored = m_repository.load(id);
+    if (!stored) {
+        m_context.log->error(QStringLiteral("姓名"), stored.error().logText());
+        return stored.error();
+    }
+    if (Status allowed = checkEditTimeLimit(SaveMode::Autosave, stored.value()); !allowed)
+        return allowed;
+    Result<bool> written = m_repository.updateColumns(id, owner(), {{QStringLiteral("name"), name}});
     if (!written) {
         m_context.log->error(QStringLiteral("姓名"), written.error().logText());
         return written.error();
+    }
+    if (!written.value()) {
+        m_examination.setLock(RecordLock::ByOther);
+        return refuse(SaveMode::Autosave, lockedText, QStringLiteral("提示"), ErrorCode::RecordLockedByOther);
     }
     return {};
 }
@@ -843,10 +908,16 @@ Status RecordLifecycle::deleteEmptyRecords(const QString &room)
         else if (candidate.lockedByOther)
             keep = QStringLiteral("locked by another station");
         else {
+            // A row goes only when its folder was checked and holds no captured image;
+            // a folder that cannot be found here may hold them.
             Result<QString> sub = storedSubPath(candidate.imagepath, m_context.roots.serverImagePath);
-            if (sub && !sub.value().isEmpty()) {
+            if (!sub) {
+                keep = QStringLiteral("image path \"%1\" not resolved: %2").arg(candidate.imagepath, sub.error().logText());
+            } else if (!sub.value().isEmpty()) {
                 Result<QString> folder = nativeFolder(m_context.roots.localImagePath, sub.value());
-                if (folder && CountFiles(folder.value(), QStringLiteral("c"), QStringLiteral("jpg")) > 0)
+                if (!folder)
+                    keep = QStringLiteral("image folder of \"%1\" not resolved: %2").arg(candidate.imagepath, folder.error().logText());
+                else if (CountFiles(folder.value(), QStringLiteral("c"), QStringLiteral("jpg")) > 0)
                     keep = QStringLiteral("has captured images");
             }
         }

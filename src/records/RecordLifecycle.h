@@ -172,7 +172,10 @@ private:
     Result<QString> nativeFolder(const QString &root, const QString &stored) const;
     Status makeFolders(const Folders &folders);
     Result<qlonglong> insertNew(const QString &name, bool lock, PatientRecord &form);
-    Status ensureFolders(qlonglong id, const QString &imagepath, const QString &recordPath);
+    Status ensureFolders(qlonglong id, const QString &imagepath, const QString &recordPath, SaveMode mode);
+    // A stored path that cannot be resolved: logged with the path, "图像路径出错" shown.
+    Status pathFault(SaveMode mode, const QString &stored, const Error &error);
+    bool pastEditTimeLimit(const StoredRecord &stored) const;
     Status checkEditTimeLimit(SaveMode mode, const StoredRecord &stored);
     void log(const QString &title, const QString &text);
 

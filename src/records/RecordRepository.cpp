@@ -1,6 +1,7 @@
 #include "records/RecordRepository.h"
 
 #include "app/DbConnection.h"
+#include "app/DbProcedures.h"
 #include "app/DbSchema.h"
 #include "app/DbTransaction.h"
 #include "app/SqlDialect.h"
@@ -258,7 +259,16 @@ Result<bool> RecordRepository::updateColumns(qlonglong id, const LockOwner &owne
         // name the schema does not know is refused rather than sent.
         if (!isPatientColumn(column))
             return makeError(ErrorCode::DbStatementRefused, QStringLiteral("updateColumns: unknown column ") + column);
-        assignments.append(QStringLiteral("%1 = :v%2").arg(column).arg(index++));
+        assignments.append(QStringLiteral("%1 = :v%2").arg(column).arg(index));
+        if (column.compare(QLatin1String("LastEditRoom"), Qt::CaseInsensitive) == 0) {
+            // A mark belongs to the room it was set in: a record that moves to another
+            // room leaves its marks behind in the same statement, so neither room ends
+            // with a holder that is not its own (SET reads the row as it was).
+            const QString sameRoom = DbProcedures::markRoomCondition(QStringLiteral("v%1").arg(index));
+            for (const char *mark : {"capReportstatus", "WeriteReportStatus"})
+                assignments.append(QStringLiteral("%1 = CASE WHEN %2 THEN %1 ELSE 0 END").arg(QLatin1String(mark), sameRoom));
+        }
+        ++index;
     }
     DbTransaction transaction(m_main);
     if (!transaction.began())

@@ -132,7 +132,9 @@ public:
     Result<bool> csidUsedElsewhere(const QString &csid, qlonglong id);
 
     // UPDATE patient SET <columns> WHERE id and the row is not locked by another user.
-    // False (nothing written) when the row is missing or locked by another user.
+    // False (nothing written) when the row is missing or locked by another user. Setting
+    // `LastEditRoom` to another room clears the record's capture and writing marks in
+    // the same statement.
     Result<bool> updateColumns(qlonglong id, const LockOwner &owner, const ColumnValues &columns);
     // Columns of patient as the schema defines them (matching is without case).
     static bool isPatientColumn(const QString &column);

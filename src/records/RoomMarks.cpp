@@ -120,7 +120,7 @@ Result<RoomMarkTarget> RoomMarks::readTarget(Mark mark)
     if (!target.imagePath.isEmpty()) {
         // An unsafe stored path is shown as the root and counts nothing; captureFolder
         // refuses it.
-        if (Result<QString> native = StoredPath::toNative(m_imageRoot, target.imagePath))
+        if (Result<QString> native = captureFolder(target))
             target.folder = native.value();
     }
     if (target.folder != m_imageRoot)
@@ -134,7 +134,12 @@ Result<QString> RoomMarks::captureFolder(const TcurrentCapPatientInfo &target) c
         return makeError(ErrorCode::NoCaptureTarget, QStringLiteral("no record holds the capture mark in %1").arg(m_roomName));
     if (target.imagePath.isEmpty())
         return makeError(ErrorCode::UnsafePath, QStringLiteral("%1 has no image path").arg(target.csid));
-    return StoredPath::toNative(m_imageRoot, target.imagePath);
+    Result<QString> sub = StoredPath::recordSubPath(target.imagePath, m_serverRoot);
+    if (!sub)
+        return sub.error();
+    if (sub.value().isEmpty())
+        return makeError(ErrorCode::UnsafePath, QStringLiteral("%1 has no image path").arg(target.csid));
+    return StoredPath::toNative(m_imageRoot, sub.value());
 }
 
 } // namespace sd

@@ -49,6 +49,9 @@ public:
     const QString &roomName() const { return m_roomName; }
     void setRoomName(const QString &roomName) { m_roomName = roomName; }
     void setLocalImageRoot(const QString &root) { m_imageRoot = root; }
+    // The server image root: a record that stored the full server path is found by its
+    // part after it (StoredPath::recordSubPath).
+    void setServerImageRoot(const QString &root) { m_serverRoot = root; }
 
     // take: the mark moves to csid and leaves every other record of the room.
     // Not take: the room's holder keeps the mark (nothing changes).
@@ -79,6 +82,7 @@ private:
     DbConnection &m_connection;
     QString m_roomName;
     QString m_imageRoot;
+    QString m_serverRoot;
 };
 
 } // namespace sd

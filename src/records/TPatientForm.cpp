@@ -409,6 +409,18 @@ void TPatientForm::setNumberClassEnabled(bool enabled)
     field(QStringLiteral("numberClass"))->setEnabled(enabled);
 }
 
+void TPatientForm::setNumberEditable(bool editable)
+{
+    if (auto edit = qobject_cast<QLineEdit *>(field(QStringLiteral("csid"))))
+        edit->setReadOnly(!editable);
+}
+
+bool TPatientForm::isNumberEditable() const
+{
+    auto edit = qobject_cast<const QLineEdit *>(field(QStringLiteral("csid")));
+    return edit && !edit->isReadOnly();
+}
+
 void TPatientForm::scrollToTop()
 {
     m_scroll->verticalScrollBar()->setValue(0);

@@ -38,6 +38,12 @@ public:
     void setUserNames(const QStringList &items);
     void setExaminingDoctorEnabled(bool enabled);
     void setNumberClassEnabled(bool enabled);
+    // The examination-number field: read-only unless number editing is switched on (a
+    // double-click on its label toggles it).
+    void setNumberEditable(bool editable);
+    bool isNumberEditable() const;
+    // The "超 声 号:" label, for its pop-up menu.
+    QLabel *numberLabel() const { return m_numberLabel; }
     void scrollToTop();
 
     // The control of a column ("name", "csid" ...), for wiring and tests.

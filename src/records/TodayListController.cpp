@@ -96,18 +96,23 @@ bool TodayListController::QuickSearch(QuickSearchKind kind, const QString &text)
     return true;
 }
 
-void TodayListController::moveMarks(int row, bool capture, bool writing, bool open)
+bool TodayListController::moveMarks(int row, bool capture, bool writing, bool open)
 {
     const QString csid = m_model.csid(row);
     if (csid.isEmpty())
-        return;
-    if (open)
+        return false;
+    if (open) {
         Q_EMIT openRecordRequested(m_model.id(row), csid);
+        // Kept the shown record (cancelled, or its save refused): the marks stay too.
+        if (m_opener && !m_opener(m_model.id(row), csid))
+            return false;
+    }
     m_marks.setRoomName(m_station.roomName());
     if (capture && !report(m_marks.SetCaptureMark(csid, true), listTitle))
-        return;
+        return true;
     if (writing)
         report(m_marks.SetWritingMark(csid, true), listTitle);
+    return true;
 }
 
 void TodayListController::openForWriting(int row)

@@ -55,6 +55,13 @@ public:
     // "导出" to path (.xlsx). The caller has checked B_inAndOut.
     Status exportTo(const QString &path);
 
+    // Opens a listed record in the main window (the record lifecycle's OpenRecord); false
+    // when it was not opened (the user kept the shown record, or the open failed): the
+    // marks then stay where they are. Without an opener the request is only announced
+    // (openRecordRequested).
+    using Opener = std::function<bool(qlonglong id, const QString &csid)>;
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+
     // The room of the record shown in the main window (the run-time log names it).
     void setOpenedSiteName(const QString &siteName) { m_openedSiteName = siteName; }
 
@@ -75,7 +82,8 @@ private:
     QString baseStatement();
     // Moves the marks to row's record; with open, the record is opened first, so that
     // a record listed from another room becomes this room's before it takes a mark.
-    void moveMarks(int row, bool capture, bool writing, bool open);
+    // False when the record was to be opened and was not (nothing moved).
+    bool moveMarks(int row, bool capture, bool writing, bool open);
     bool report(const Status &status, const QString &title);
 
     Station &m_station;
@@ -88,6 +96,7 @@ private:
     TcurrentCapPatientInfo m_captureTarget;
     TcurrentWritePatientINfo m_writingTarget;
     QString m_openedSiteName;
+    Opener m_opener;
 };
 
 } // namespace sd

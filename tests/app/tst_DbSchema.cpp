@@ -21,6 +21,8 @@ private Q_SLOTS:
     void userViewShowsRights();
     void legacyDuplicateNumbersKeepPlainIndex_data() { DatabaseFixture::addBackendRows(); }
     void legacyDuplicateNumbersKeepPlainIndex();
+    void quickSearchColumnsIndexed_data();
+    void quickSearchColumnsIndexed();
 };
 
 void tst_DbSchema::createsEveryObject()
@@ -118,6 +120,44 @@ void tst_DbSchema::legacyDuplicateNumbersKeepPlainIndex()
     const QStringList objects = DbSchema::objects(db).valueOr({});
     QVERIFY(objects.contains(QStringLiteral("index ix_patient_csid")));
     QVERIFY(!objects.contains(QStringLiteral("index ux_patient_csid")));
+}
+
+void tst_DbSchema::quickSearchColumnsIndexed_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("fromVersionOne");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        QTest::addRow("%s/new database lacked the indexes", b.constData()) << backend << false;
+        QTest::addRow("%s/version 1 database lacked the indexes", b.constData()) << backend << true;
+    }
+}
+
+void tst_DbSchema::quickSearchColumnsIndexed()
+{
+    QFETCH(bool, fromVersionOne);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, false);
+    DbConnection &db = fixture.connection();
+    const QStringList names{QStringLiteral("ix_patient_menzhennum"), QStringLiteral("ix_patient_zhuyuannum"),
+                            QStringLiteral("ix_patient_tijiannum"), QStringLiteral("ix_patient_ris_patientid")};
+    QVERIFY(DbSchema::create(db).ok());
+    if (fromVersionOne) {
+        // A database made before the indexes: they are made by the next schema run.
+        for (const QString &name : names) {
+            SqlStatement drop(db, QStringLiteral("drop"), QStringLiteral("DROP INDEX ") + name);
+            QVERIFY(drop.exec().ok());
+        }
+        SqlStatement back(db, QStringLiteral("back"), QStringLiteral("UPDATE sd_schema_version SET version = 1"));
+        QVERIFY(back.exec().ok());
+        const Result<DbSchema::Report> upgraded = DbSchema::create(db);
+        QVERIFY2(upgraded.ok(), upgraded.ok() ? "" : qPrintable(upgraded.error().logText()));
+        QCOMPARE(upgraded.value().versionBefore, 1);
+        QCOMPARE(upgraded.value().versionAfter, DbSchema::currentVersion);
+    }
+    const QStringList objects = DbSchema::objects(db).valueOr({});
+    for (const QString &name : names)
+        QVERIFY2(objects.contains(QStringLiteral("index ") + name), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(tst_DbSchema)

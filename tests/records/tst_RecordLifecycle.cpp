@@ -1,4 +1,5 @@
 #include "app/DbConnection.h"
+#include "app/DbProcedures.h"
 #include "app/Messages.h"
 #include "app/RunLog.h"
 #include "app/SqlDialect.h"
@@ -9,6 +10,7 @@
 #include "records/ExaminationNumbers.h"
 #include "records/NumberClass.h"
 #include "records/RecordLifecycle.h"
+#include "records/RoomMarks.h"
 #include "support/DatabaseFixture.h"
 #include "support/RecordStationFiles.h"
 
@@ -108,6 +110,52 @@ int rowCount(DbConnection &db)
     return select.exec() && select.next() ? select.integer(QStringLiteral("n")) : -1;
 }
 
+// Inserts a record of room examined by doctor as another station or a peer left it.
+qlonglong insertRecord(DbConnection &db, const QString &csid, const QString &room, const QString &doctor,
+                       const QList<QPair<QString, QString>> &more = {})
+{
+    QString columns = QStringLiteral("csid, name, WorkRoomName, LastEditRoom, jianchadoc, baogaoriqi");
+    QString values = QStringLiteral(":csid, :name, :room, :room, :doctor, :date");
+    for (int i = 0; i < more.size(); ++i) {
+        columns += QStringLiteral(", ") + more.at(i).first;
+        values += QStringLiteral(", :m%1").arg(i);
+    }
+    SqlStatement insert(db, QStringLiteral("insertRecord"),
+                        QStringLiteral("INSERT INTO patient (%1) VALUES (%2)").arg(columns, values)
+                            + SqlDialect::returning(QStringLiteral("id")));
+    insert.bindText(QStringLiteral("csid"), csid)
+        .bindText(QStringLiteral("name"), QStringLiteral("病人") + csid)
+        .bindText(QStringLiteral("room"), room)
+        .bindText(QStringLiteral("doctor"), doctor)
+        .bindDate(QStringLiteral("date"), fixedNow);
+    for (int i = 0; i < more.size(); ++i)
+        insert.bindText(QStringLiteral("m%1").arg(i), more.at(i).second);
+    if (!insert.exec() || !insert.next())
+        return -1;
+    const qlonglong id = insert.integer64(QStringLiteral("id"));
+    insert.query().finish();
+    return id;
+}
+
+// Records of room holding mark (capReportstatus or WeriteReportStatus).
+int holders(DbConnection &db, const QString &mark, const QString &room)
+{
+    SqlStatement select(db, QStringLiteral("holders"),
+                        QStringLiteral("SELECT count(*) AS n FROM patient WHERE ") + mark + QStringLiteral(" = 1 AND ")
+                            + DbProcedures::markRoomCondition(QStringLiteral("room")));
+    select.bindText(QStringLiteral("room"), room);
+    return select.exec() && select.next() ? select.integer(QStringLiteral("n")) : -1;
+}
+
+bool logged(const RunLog &log, const QString &text)
+{
+    for (const RunLog::Entry &entry : log.entries()) {
+        if (entry.description.contains(text) || entry.title.contains(text))
+            return true;
+    }
+    return false;
+}
+
 QImage picture()
 {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -171,6 +219,24 @@ private Q_SLOTS:
     void subPathFormat();
     void switchUserHandsOverShownRecord_data() { DatabaseFixture::addBackendRows(); }
     void switchUserHandsOverShownRecord();
+    void storedPathKeptOnSave_data();
+    void storedPathKeptOnSave();
+    void marksStayInTheirRoom_data();
+    void marksStayInTheirRoom();
+    void openAsksBeforeLeaving_data();
+    void openAsksBeforeLeaving();
+    void storedValuesKeptBySave_data();
+    void storedValuesKeptBySave();
+    void instantNameUpdateFollowsSaveRules_data();
+    void instantNameUpdateFollowsSaveRules();
+    void emptyNumberRefused_data() { DatabaseFixture::addBackendRows(); }
+    void emptyNumberRefused();
+    void saveErrorShown_data() { DatabaseFixture::addBackendRows(); }
+    void saveErrorShown();
+    void captureRecordKeepsSaveCount_data() { DatabaseFixture::addBackendRows(); }
+    void captureRecordKeepsSaveCount();
+    void openAppliesEditingRules_data();
+    void openAppliesEditingRules();
 };
 
 void tst_RecordLifecycle::switchUserHandsOverShownRecord()
@@ -728,15 +794,471 @@ void tst_RecordLifecycle::emptyRecordCleanUpKeepsWork()
     const qlonglong withImages = add(QStringLiteral("e4"), QStringLiteral(""), QStringLiteral("超声一室"), {}, QStringLiteral("\\cs\\e4"), 0, {});
     const qlonglong lockedElsewhere = add(QStringLiteral("e5"), QStringLiteral("未命名"), QStringLiteral("超声一室"), {}, QStringLiteral("\\cs\\e5"), 1, QStringLiteral("李医生"));
     const qlonglong named = add(QStringLiteral("e6"), QStringLiteral("张三"), QStringLiteral("超声一室"), {}, QStringLiteral("\\cs\\e6"), 0, {});
+    // Folders this station cannot check: the rows stay (their pictures may be there).
+    const qlonglong oldRoot = add(QStringLiteral("e7"), QStringLiteral("未命名"), QStringLiteral("超声一室"), {}, QStringLiteral("\\\\oldserver\\share\\cs\\e7"), 0, {});
+    const qlonglong emptyPrefix = add(QStringLiteral("e8"), QStringLiteral("未命名"), QStringLiteral("超声一室"), {}, QStringLiteral("\\\\2024\\03\\e8"), 0, {});
     const QString imageFolder = station.folder.filePath(QStringLiteral("images/cs/e4"));
     QVERIFY(QDir().mkpath(imageFolder));
     QFile capture(QDir(imageFolder).filePath(QStringLiteral("c0931224711.jpg")));
     QVERIFY(capture.open(QIODevice::WriteOnly));
     capture.close();
+    const QString emptyPrefixFolder = station.folder.filePath(QStringLiteral("images/2024/03/e8"));
+    QVERIFY(QDir().mkpath(emptyPrefixFolder));
+    QFile emptyPrefixCapture(QDir(emptyPrefixFolder).filePath(QStringLiteral("c0931224712.jpg")));
+    QVERIFY(emptyPrefixCapture.open(QIODevice::WriteOnly));
+    emptyPrefixCapture.close();
     QVERIFY(station.lifecycle->deleteEmptyRecords(QStringLiteral("超声一室")).ok());
     QVERIFY(!column(db, empty, QStringLiteral("id")).isValid());
-    for (qlonglong kept : {otherRoom, withText, withImages, lockedElsewhere, named})
+    for (qlonglong kept : {otherRoom, withText, withImages, lockedElsewhere, named, oldRoot, emptyPrefix})
         QVERIFY2(column(db, kept, QStringLiteral("id")).isValid(), qPrintable(QString::number(kept)));
+}
+
+struct StoredPathCase
+{
+    QString imagepath;          // as stored
+    QString recordPath;         // as stored; empty: NULL
+    QString imageRoot;          // the station's local image root; empty: its images/ folder
+    QString savedImagepath;     // imagepath after a save
+    QString savedRecordPath;    // RecordPath after a save
+    QString folder;             // the image folder below the station folder; empty: none
+    bool fault = false;         // "图像路径出错" shown and the path logged
+};
+Q_DECLARE_METATYPE(StoredPathCase)
+
+void tst_RecordLifecycle::storedPathKeptOnSave_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<StoredPathCase>("row");
+    QList<QPair<const char *, StoredPathCase>> cases;
+    cases.append({"plain sub-path", {QStringLiteral("\\cs\\2024\\03\\05\\0931221"), {}, {}, QStringLiteral("\\cs\\2024\\03\\05\\0931221"),
+                                     QStringLiteral("\\cs\\2024\\03\\05\\0931221"), QStringLiteral("images/cs/2024/03/05/0931221"), false}});
+    cases.append({"empty prefix sub-path was blanked", {QStringLiteral("\\\\2024\\03\\05\\0931222"), {}, {}, QStringLiteral("\\2024\\03\\05\\0931222"),
+                                                        QStringLiteral("\\2024\\03\\05\\0931222"), QStringLiteral("images/2024/03/05/0931222"), false}});
+    cases.append({"old server root was blanked", {QStringLiteral("\\\\oldserver\\share\\cs\\2023\\1"), QStringLiteral("\\\\oldserver\\video\\cs\\2023\\1"), {},
+                                                  QStringLiteral("\\\\oldserver\\share\\cs\\2023\\1"), QStringLiteral("\\\\oldserver\\video\\cs\\2023\\1"), {}, true}});
+    cases.append({"drive path was blanked", {QStringLiteral("D:\\old\\cs\\2023\\2"), {}, {}, QStringLiteral("D:\\old\\cs\\2023\\2"), {}, {}, true}});
+    cases.append({"unmounted root was blanked", {QStringLiteral("\\cs\\2024\\3"), QStringLiteral("\\cs\\2024\\3"), QStringLiteral("E:\\images"),
+                                                 QStringLiteral("\\cs\\2024\\3"), QStringLiteral("\\cs\\2024\\3"), {}, true}});
+    cases.append({"old video root was blanked", {QStringLiteral("\\cs\\2024\\4"), QStringLiteral("\\\\oldserver\\video\\cs\\2024\\4"), {},
+                                                 QStringLiteral("\\cs\\2024\\4"), QStringLiteral("\\\\oldserver\\video\\cs\\2024\\4"),
+                                                 QStringLiteral("images/cs/2024/4"), false}});
+    for (const QString &backend : DatabaseFixture::backends()) {
+        for (const auto &[tag, row] : cases)
+            QTest::addRow("%s/%s", backend.toLatin1().constData(), tag) << backend << row;
+    }
+}
+
+void tst_RecordLifecycle::storedPathKeptOnSave()
+{
+    QFETCH(StoredPathCase, row);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7"), row.imageRoot).ok());
+    DbConnection &db = fixture.connection();
+    QList<QPair<QString, QString>> paths{{QStringLiteral("imagepath"), row.imagepath}};
+    if (!row.recordPath.isEmpty())
+        paths.append({QStringLiteral("RecordPath"), row.recordPath});
+    const qlonglong id = insertRecord(db, QStringLiteral("cs-p"), QStringLiteral("超声一室"), QStringLiteral("张医生"), paths);
+    QVERIFY(id > 0);
+    answer({});
+    QVERIFY(station.lifecycle->OpenRecord(id).ok());
+    QCOMPARE(station.examination.imageFolder(), row.folder.isEmpty() ? QString() : station.folder.filePath(row.folder));
+    station.form.name = QStringLiteral("吴十");
+    station.examination.MarkEdited();
+    QVERIFY(station.lifecycle->SaveRecord().ok());
+    // The save wrote the record and never replaced a path with nothing.
+    QCOMPARE(text(db, id, QStringLiteral("name")), QStringLiteral("吴十"));
+    QCOMPARE(text(db, id, QStringLiteral("imagepath")), row.savedImagepath);
+    QCOMPARE(text(db, id, QStringLiteral("RecordPath")), row.savedRecordPath);
+    QCOMPARE(askedTexts().contains(QStringLiteral("图像路径出错")), row.fault);
+    if (row.fault)
+        QVERIFY(logged(station.log, row.imagepath));
+}
+
+struct MarkCase
+{
+    bool saveAfterReturn = false; // room A took the record back before room B saves it
+    bool ownRecord = false;       // room B opens its own marked record
+};
+Q_DECLARE_METATYPE(MarkCase)
+
+void tst_RecordLifecycle::marksStayInTheirRoom_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<MarkCase>("row");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        QTest::addRow("%s/open by another room moved the marks", b.constData()) << backend << MarkCase{false, false};
+        QTest::addRow("%s/save by another room moved the marks", b.constData()) << backend << MarkCase{true, false};
+        QTest::addRow("%s/own room keeps its marks", b.constData()) << backend << MarkCase{false, true};
+    }
+}
+
+void tst_RecordLifecycle::marksStayInTheirRoom()
+{
+    QFETCH(MarkCase, row);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    const QString roomA = QStringLiteral("A室");
+    const QString roomB = QStringLiteral("B室");
+    TestStation a;
+    TestStation b;
+    QVERIFY(a.open(fixture.link(), roomA, QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    QVERIFY(b.open(fixture.link(), roomB, QStringLiteral("李医生"), QStringLiteral("8")).ok());
+    b.user.B_EditOtherReport = true;
+    RoomMarks marksA(a.connection, roomA, a.folder.filePath(QStringLiteral("images")));
+    RoomMarks marksB(b.connection, roomB, b.folder.filePath(QStringLiteral("images")));
+    // Each room: a record with both marks.
+    Result<qlonglong> recordA = a.lifecycle->CreateRecord();
+    QVERIFY(recordA.ok());
+    const QString csidA = a.examination.csid();
+    QVERIFY(marksA.SetCaptureMark(csidA, true).ok());
+    QVERIFY(marksA.SetWritingMark(csidA, true).ok());
+    QVERIFY(a.lifecycle->releaseShownLock().ok());
+    Result<qlonglong> recordB = b.lifecycle->CreateRecord();
+    QVERIFY(recordB.ok());
+    const QString csidB = b.examination.csid();
+    QVERIFY(marksB.SetCaptureMark(csidB, true).ok());
+    QVERIFY(marksB.SetWritingMark(csidB, true).ok());
+    b.examination.setUnsaved(false);
+    answer({});
+
+    if (row.ownRecord) {
+        QVERIFY(b.lifecycle->OpenRecord(recordB.value()).ok());
+        b.form.name = QStringLiteral("本室");
+        QVERIFY(b.lifecycle->SaveRecord().ok());
+    } else {
+        QVERIFY(b.lifecycle->OpenRecord(recordA.value()).ok());
+        if (row.saveAfterReturn) {
+            // Room A touched the record again and marked it meanwhile.
+            SqlStatement back(db, QStringLiteral("back"),
+                              QStringLiteral("UPDATE patient SET LastEditRoom = :room, capReportstatus = 1, WeriteReportStatus = 1 WHERE id = :id"));
+            back.bindText(QStringLiteral("room"), roomA).bind(QStringLiteral("id"), recordA.value());
+            QVERIFY(back.exec().ok());
+            b.form.name = QStringLiteral("他室");
+            QVERIFY(b.lifecycle->SaveRecord().ok());
+            QCOMPARE(text(db, recordA.value(), QStringLiteral("LastEditRoom")), roomB);
+        }
+        QCOMPARE(column(db, recordA.value(), QStringLiteral("capReportstatus")).toInt(), 0);
+        QCOMPARE(column(db, recordA.value(), QStringLiteral("WeriteReportStatus")).toInt(), 0);
+    }
+    // Room B has one holder of each mark, its own record; room A has at most one.
+    for (const QString &mark : {QStringLiteral("capReportstatus"), QStringLiteral("WeriteReportStatus")}) {
+        QCOMPARE(holders(db, mark, roomB), 1);
+        QVERIFY(holders(db, mark, roomA) <= 1);
+    }
+    QCOMPARE(marksB.ReadCaptureTarget().value().csid, csidB);
+    QCOMPARE(marksB.ReadWritingTarget().value().csid, csidB);
+}
+
+struct LeaveCase
+{
+    bool edited = true;
+    QList<Messages::Button> answers;
+    bool refusedSave = false;  // the shown record's save is refused (no report format)
+    bool opened = true;        // the other record is shown afterwards
+    bool shownSaved = false;   // the shown record's edit reached the database
+};
+Q_DECLARE_METATYPE(LeaveCase)
+
+void tst_RecordLifecycle::openAsksBeforeLeaving_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<LeaveCase>("row");
+    QList<QPair<const char *, LeaveCase>> cases;
+    cases.append({"unedited record left without asking", {false, {}, false, true, false}});
+    cases.append({"cancel threw the edits away", {true, {Messages::Cancel}, false, false, false}});
+    cases.append({"yes saves then opens", {true, {Messages::Yes}, false, true, true}});
+    cases.append({"refused save threw the edits away", {true, {Messages::Yes}, true, false, false}});
+    cases.append({"no and ok leave unsaved", {true, {Messages::No, Messages::Ok}, false, true, false}});
+    cases.append({"no and cancel keep the record", {true, {Messages::No, Messages::Cancel}, false, false, false}});
+    for (const QString &backend : DatabaseFixture::backends()) {
+        for (const auto &[tag, row] : cases)
+            QTest::addRow("%s/%s", backend.toLatin1().constData(), tag) << backend << row;
+    }
+}
+
+void tst_RecordLifecycle::openAsksBeforeLeaving()
+{
+    QFETCH(LeaveCase, row);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    const qlonglong other = insertRecord(db, QStringLiteral("cs-other"), QStringLiteral("超声一室"), QStringLiteral("张医生"));
+    QVERIFY(other > 0);
+    Result<qlonglong> shown = station.lifecycle->CreateRecord();
+    QVERIFY(shown.ok());
+    if (row.edited) {
+        station.form.name = QStringLiteral("郑一");
+        station.examination.MarkEdited();
+    }
+    if (row.refusedSave)
+        station.lifecycle->hooks().reportFormat = [] { return QStringLiteral("missing.fr3"); };
+    answer(row.answers);
+    const Status opened = station.lifecycle->OpenRecord(other);
+    QCOMPARE(opened.ok(), row.opened);
+    QCOMPARE(station.examination.id(), row.opened ? other : shown.value());
+    QCOMPARE(askedTexts().value(0).startsWith(QStringLiteral("  当前病例操作尚未保存")), row.edited);
+    QCOMPARE(text(db, shown.value(), QStringLiteral("name")), row.shownSaved ? QStringLiteral("郑一") : QStringLiteral("未命名"));
+    if (!row.opened) {
+        // The shown record stays as it was: its edits, its lock, its unsaved mark.
+        QCOMPARE(station.form.name, QStringLiteral("郑一"));
+        QVERIFY(station.examination.unsaved());
+        QCOMPARE(column(db, shown.value(), QStringLiteral("lock")).toInt(), 1);
+        QCOMPARE(column(db, other, QStringLiteral("lock")).toInt(), 0);
+    } else {
+        QCOMPARE(station.form.csid, QStringLiteral("cs-other"));
+        QCOMPARE(column(db, shown.value(), QStringLiteral("lock")).toInt(), 0);
+    }
+}
+
+struct KeptCase
+{
+    QList<QPair<QString, QString>> stored; // columns of the record as stored
+    QString numberClass;                   // the class shown after opening
+    QString source;                        // patientsource after two saves
+    QString guid;                          // hbsqdguid after two saves; "drawn": one GUID kept
+};
+Q_DECLARE_METATYPE(KeptCase)
+
+void tst_RecordLifecycle::storedValuesKeptBySave_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<KeptCase>("row");
+    const QString green = QStringLiteral("绿色通道");
+    QList<QPair<const char *, KeptCase>> cases;
+    cases.append({"green channel guid changed on every save",
+                  {{{QStringLiteral("patientsource"), green}}, green, green, QStringLiteral("drawn")}});
+    cases.append({"source other was erased",
+                  {{{QStringLiteral("patientsource"), QStringLiteral("其它")}, {QStringLiteral("menzhennum"), QStringLiteral("M9")}},
+                   QString(), QStringLiteral("其它"), QString()}});
+    cases.append({"bound request form kept",
+                  {{{QStringLiteral("patientsource"), QStringLiteral("门诊")}, {QStringLiteral("hbsqdguid"), QStringLiteral("SQD-17")}},
+                   QStringLiteral("门诊号"), QStringLiteral("门诊"), QStringLiteral("SQD-17")}});
+    for (const QString &backend : DatabaseFixture::backends()) {
+        for (const auto &[tag, row] : cases)
+            QTest::addRow("%s/%s", backend.toLatin1().constData(), tag) << backend << row;
+    }
+}
+
+void tst_RecordLifecycle::storedValuesKeptBySave()
+{
+    QFETCH(KeptCase, row);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    QList<QPair<QString, QString>> stored = row.stored;
+    stored.append({QStringLiteral("imagepath"), QStringLiteral("\\cs\\kept")});
+    const qlonglong id = insertRecord(db, QStringLiteral("cs-k"), QStringLiteral("超声一室"), QStringLiteral("张医生"), stored);
+    QVERIFY(id > 0);
+    answer({});
+    QVERIFY(station.lifecycle->OpenRecord(id).ok());
+    QCOMPARE(station.form.numberClass, row.numberClass);
+    // The form gives back what it shows (a drawn request-form id is not shown back).
+    station.form.name = QStringLiteral("冯二");
+    const PatientRecord shown = station.form;
+    QVERIFY(station.lifecycle->SaveRecord().ok());
+    const QString first = text(db, id, QStringLiteral("hbsqdguid"));
+    station.form = shown;
+    QVERIFY(station.lifecycle->SaveRecord().ok());
+    QCOMPARE(text(db, id, QStringLiteral("patientsource")), row.source);
+    QCOMPARE(text(db, id, QStringLiteral("hbsqdguid")), first);
+    if (row.guid == QLatin1String("drawn"))
+        QVERIFY2(first.startsWith(QLatin1Char('{')) && first.size() == 38, qPrintable(first));
+    else
+        QCOMPARE(first, row.guid);
+}
+
+struct NameCase
+{
+    bool editRight = true;
+    QString examiningDoctor = QStringLiteral("张医生");
+    bool finishedLongAgo = false; // a finished report past the edit time limit
+    bool lockedByOther = false;
+    bool written = true;
+};
+Q_DECLARE_METATYPE(NameCase)
+
+void tst_RecordLifecycle::instantNameUpdateFollowsSaveRules_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<NameCase>("row");
+    QList<QPair<const char *, NameCase>> cases;
+    cases.append({"allowed", NameCase{}});
+    cases.append({"written without edit right", NameCase{false, QStringLiteral("张医生"), false, false, false}});
+    cases.append({"written for another doctor", NameCase{true, QStringLiteral("李医生"), false, false, false}});
+    cases.append({"written past the time limit", NameCase{true, QStringLiteral("张医生"), true, false, false}});
+    cases.append({"locked by another station", NameCase{true, QStringLiteral("张医生"), false, true, false}});
+    for (const QString &backend : DatabaseFixture::backends()) {
+        for (const auto &[tag, row] : cases)
+            QTest::addRow("%s/%s", backend.toLatin1().constData(), tag) << backend << row;
+    }
+}
+
+void tst_RecordLifecycle::instantNameUpdateFollowsSaveRules()
+{
+    QFETCH(NameCase, row);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    station.user.B_EditReport = row.editRight;
+    station.user.B_DisablReportAfterPrint = true;
+    station.form.jianchadoc = row.examiningDoctor;
+    if (row.finishedLongAgo) {
+        SqlStatement finish(db, QStringLiteral("finish"), QStringLiteral("UPDATE patient SET ReportState = 1, baogaoriqi = :d WHERE id = :id"));
+        finish.bindDate(QStringLiteral("d"), fixedNow.addDays(-2)).bind(QStringLiteral("id"), id.value());
+        QVERIFY(finish.exec().ok());
+    }
+    if (row.lockedByOther) {
+        SqlStatement lock(db, QStringLiteral("lock"), QStringLiteral("UPDATE patient SET lock = 1, DOCuser = '王医生', DOCuserGH = '9' WHERE id = :id"));
+        lock.bind(QStringLiteral("id"), id.value());
+        QVERIFY(lock.exec().ok());
+    }
+    answer({});
+    const Status updated = station.lifecycle->nameEdited(QStringLiteral("陈三"));
+    QCOMPARE(updated.ok(), row.written);
+    QVERIFY(m_asked.isEmpty());
+    QCOMPARE(text(db, id.value(), QStringLiteral("name")), row.written ? QStringLiteral("陈三") : QStringLiteral("未命名"));
+}
+
+void tst_RecordLifecycle::emptyNumberRefused()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    station.lifecycle->context().settings.showNumberOnCreate = false;
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    QCOMPARE(station.form.csid, QStringLiteral("0"));
+    const QString number = station.examination.csid();
+    station.form.name = QStringLiteral("卫四");
+    station.examination.MarkEdited();
+    const QString refusal = QStringLiteral("超声号为空,此病例数据无法保存!\r\n请双击\"超 声 号:\"输入超声号后再保存!");
+    for (const QString &shown : {QStringLiteral("0"), QString()}) {
+        station.form.csid = shown;
+        answer({});
+        QVERIFY(!station.lifecycle->SaveRecord().ok());
+        QCOMPARE(askedTexts(), QStringList{refusal});
+        QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")), QStringLiteral("未命名"));
+        QVERIFY(station.examination.unsaved());
+    }
+    // The autosave says it in the log only.
+    answer({});
+    station.lifecycle->autosave();
+    QVERIFY(m_asked.isEmpty());
+    QVERIFY(logged(station.log, refusal));
+    // A number typed into the field (number editing on) is saved.
+    station.form.csid = number;
+    QVERIFY(station.lifecycle->SaveRecord().ok());
+    QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")), QStringLiteral("卫四"));
+}
+
+void tst_RecordLifecycle::saveErrorShown()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    station.form.name = QStringLiteral("蒋五");
+    // The table is gone under the station: every statement of the save fails.
+    SqlStatement drop(fixture.connection(), QStringLiteral("drop"), QStringLiteral("ALTER TABLE patient RENAME TO patient_gone"));
+    QVERIFY(drop.exec().ok());
+    answer({});
+    QVERIFY(!station.lifecycle->SaveRecord().ok());
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY2(askedTexts().value(0).startsWith(QStringLiteral("保存病例出错:")), qPrintable(askedTexts().join(QLatin1Char('|'))));
+    // The autosave logs it and asks nothing.
+    answer({});
+    station.lifecycle->autosave();
+    QVERIFY(m_asked.isEmpty());
+}
+
+void tst_RecordLifecycle::captureRecordKeepsSaveCount()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    station.lifecycle->context().settings.forceAutoSave = true;
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    answer({});
+    // The first save of "未命名" passes; a capture-only record inserted meanwhile does
+    // not make the second one a first again.
+    QVERIFY(station.lifecycle->SaveRecord().ok());
+    QVERIFY(station.lifecycle->CreateRecord(RecordLifecycle::CreateVariant::CaptureOnly).ok());
+    QCOMPARE(station.examination.id(), id.value());
+    answer({});
+    QVERIFY(!station.lifecycle->SaveRecord().ok());
+    QCOMPARE(askedTexts(), QStringList{QStringLiteral("  因患者姓名=\"未命名\",此病例数据无法保存! \r\n点\"确定\"后,修改病例内容后再保存!")});
+}
+
+struct OpenCase
+{
+    QString examiningDoctor = QStringLiteral("张医生");
+    bool editOtherRight = false;
+    bool finishedLongAgo = false;
+    bool editingAllowed = true;
+    bool pastTimeLimit = false;
+};
+Q_DECLARE_METATYPE(OpenCase)
+
+void tst_RecordLifecycle::openAppliesEditingRules_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<OpenCase>("row");
+    QList<QPair<const char *, OpenCase>> cases;
+    cases.append({"own record", OpenCase{}});
+    cases.append({"another doctor's record opened editable", {QStringLiteral("李医生"), false, false, false, false}});
+    cases.append({"another doctor's record with the right", {QStringLiteral("李医生"), true, false, true, false}});
+    cases.append({"finished report past the limit not flagged", {QStringLiteral("张医生"), false, true, true, true}});
+    for (const QString &backend : DatabaseFixture::backends()) {
+        for (const auto &[tag, row] : cases)
+            QTest::addRow("%s/%s", backend.toLatin1().constData(), tag) << backend << row;
+    }
+}
+
+void tst_RecordLifecycle::openAppliesEditingRules()
+{
+    QFETCH(OpenCase, row);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    station.user.B_EditOtherReport = row.editOtherRight;
+    station.user.B_DisablReportAfterPrint = true;
+    QList<QPair<QString, QString>> more{{QStringLiteral("patientsource"), QStringLiteral("住院")},
+                                        {QStringLiteral("zhuyuannum"), QStringLiteral("Z7")}};
+    const qlonglong id = insertRecord(db, QStringLiteral("cs-o"), QStringLiteral("超声一室"), row.examiningDoctor, more);
+    QVERIFY(id > 0);
+    if (row.finishedLongAgo) {
+        SqlStatement old(db, QStringLiteral("old"), QStringLiteral("UPDATE patient SET ReportState = 1, baogaoriqi = :d WHERE id = :id"));
+        old.bindDate(QStringLiteral("d"), fixedNow.addDays(-3)).bind(QStringLiteral("id"), id);
+        QVERIFY(old.exec().ok());
+    }
+    QList<bool> allowed;
+    connect(station.lifecycle.get(), &RecordLifecycle::editingAllowed, this, [&allowed](bool on) { allowed.append(on); });
+    answer({});
+    QVERIFY(station.lifecycle->OpenRecord(id).ok());
+    QCOMPARE(station.form.numberClass, QStringLiteral("住院号"));
+    QCOMPARE(station.form.number, QStringLiteral("Z7"));
+    QCOMPARE(allowed, QList<bool>{row.editingAllowed});
+    QCOMPARE(askedTexts().contains(QStringLiteral("当前登录用户:张医生与检查医生：李医生不相符!无修改权限!")), !row.editingAllowed);
+    QCOMPARE(station.examination.pastEditTimeLimit(), row.pastTimeLimit);
 }
 
 QTEST_GUILESS_MAIN(tst_RecordLifecycle)

@@ -1,6 +1,10 @@
 #include "app/Messages.h"
+#include "app/RunLog.h"
 #include "app/SqlStatement.h"
 #include "app/Station.h"
+#include "records/CurrentExamination.h"
+#include "records/ExaminationNumbers.h"
+#include "records/RecordLifecycle.h"
 #include "records/TodayListController.h"
 #include "records/TodayListForm.h"
 #include "support/DatabaseFixture.h"
@@ -120,6 +124,8 @@ private Q_SLOTS:
     void quickSearchOpensTheOnlyRecord();
     void exportNeedsTheRight_data() { DatabaseFixture::addBackendRows(); }
     void exportNeedsTheRight();
+    void openThroughLifecycle_data();
+    void openThroughLifecycle();
 };
 
 void tst_TodayListForm::marksFromTheList()
@@ -250,6 +256,116 @@ void tst_TodayListForm::exportNeedsTheRight()
     h.click("Btn_today_Export");
     QCOMPARE(h.messages.size(), 2);
     QCOMPARE(h.messages.at(1).text, QStringLiteral("无法调用Excel！"));
+}
+
+void tst_TodayListForm::openThroughLifecycle_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("leave");       // the user answers 否 then 确定 (else 取消)
+    QTest::addColumn<QString>("marks");     // the listed record's marks afterwards
+    QTest::addColumn<QString>("shownMarks"); // the shown record's marks afterwards
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        for (const char *command : {"double-click", "write", "capture and write", "quick search"}) {
+            const bool capture = QByteArray(command) == "capture and write" || QByteArray(command) == "quick search";
+            QTest::addRow("%s/%s threw away the edits", b.constData(), command)
+                << backend << QString::fromLatin1(command) << false << QStringLiteral("00") << QStringLiteral("11");
+            QTest::addRow("%s/%s opens after asking", b.constData(), command)
+                << backend << QString::fromLatin1(command) << true << (capture ? QStringLiteral("11") : QStringLiteral("01"))
+                << (capture ? QStringLiteral("00") : QStringLiteral("10"));
+        }
+    }
+}
+
+void tst_TodayListForm::openThroughLifecycle()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, leave);
+    QFETCH(QString, marks);
+    QFETCH(QString, shownMarks);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    QVERIFY(insert(db, QStringLiteral("T"), room1, 0, 0, QStringLiteral("MZ7")).ok());
+    SqlStatement listed(db, QStringLiteral("listed"),
+                        QStringLiteral("UPDATE patient SET patientsource = '门诊', jianchadoc = '李医生', imagepath = '\\cs\\T' WHERE csid = 'T'"));
+    QVERIFY(listed.exec().ok());
+    Harness h;
+    QVERIFY(h.open(fixture).ok());
+    // The station folder holds reportformat/a4.fr3, the format the save checks for.
+
+    // The station's record lifecycle, with the form as a value and the marks through
+    // the list's own room-mark service.
+    RunLog log;
+    TLoginQX &user = h.station.user();
+    user.name = QStringLiteral("张医生");
+    user.number = QStringLiteral("7");
+    user.B_DengJi = user.B_EditReport = true;
+    ExaminationNumbers numbers(h.station.settings(), db);
+    QVERIFY(numbers.LoadNumberRule().ok());
+    CurrentExamination examination;
+    RecordContext context;
+    context.main = &db;
+    context.log = &log;
+    context.user = &user;
+    context.numbers = &numbers;
+    context.roomName = room1;
+    context.stationFolder = h.station.folder();
+    context.roots.localImagePath = fixture.folder() + QStringLiteral("/images");
+    RecordLifecycle lifecycle(context, examination);
+    PatientRecord form;
+    lifecycle.hooks().readForm = [&form] { return form; };
+    lifecycle.hooks().showForm = [&form](const PatientRecord &shown) { form = shown; };
+    lifecycle.hooks().reportFormat = [] { return QStringLiteral("a4.fr3"); };
+    lifecycle.hooks().SetCaptureMark = [&h](qlonglong, const QString &csid) { QVERIFY(h.controller->marks().SetCaptureMark(csid, true).ok()); };
+    lifecycle.hooks().SetWritingMark = [&h](qlonglong, const QString &csid) { QVERIFY(h.controller->marks().SetWritingMark(csid, true).ok()); };
+    h.controller->setOpener([&lifecycle](qlonglong id, const QString &) { return lifecycle.OpenRecord(id).ok(); });
+    QList<bool> editing;
+    connect(&lifecycle, &RecordLifecycle::editingAllowed, this, [&editing](bool allowed) { editing.append(allowed); });
+
+    Result<qlonglong> shown = lifecycle.CreateRecord();
+    QVERIFY(shown.ok());
+    const QString shownCsid = examination.csid();
+    form.name = QStringLiteral("改过的名字");
+    examination.MarkEdited();
+
+    QList<Messages::Button> answers = leave ? QList<Messages::Button>{Messages::No, Messages::Ok} : QList<Messages::Button>{Messages::Cancel};
+    QStringList asked;
+    Messages::setResponder([&](const Messages::Request &request) {
+        asked.append(request.text);
+        return answers.isEmpty() ? Messages::Ok : answers.takeFirst();
+    });
+    h.form->tabShown();
+    const int row = h.rowOf(QStringLiteral("T"));
+    QVERIFY(row >= 0);
+    if (command == QLatin1String("double-click"))
+        h.controller->openForWriting(row);
+    else if (command == QLatin1String("write"))
+        h.controller->writeOnly(row);
+    else if (command == QLatin1String("capture and write"))
+        h.controller->captureAndWrite(row);
+    else
+        QVERIFY(h.controller->QuickSearch(QuickSearchKind::Outpatient, QStringLiteral("MZ7")));
+
+    QVERIFY(!asked.isEmpty());
+    QVERIFY(asked.first().startsWith(QStringLiteral("  当前病例操作尚未保存")));
+    QCOMPARE(marksOf(db, QStringLiteral("T")), marks);
+    QCOMPARE(marksOf(db, shownCsid), shownMarks);
+    if (!leave) {
+        QCOMPARE(examination.id(), shown.value());
+        QCOMPARE(form.name, QStringLiteral("改过的名字"));
+        QVERIFY(examination.unsaved());
+        return;
+    }
+    // Opened as the lifecycle opens any record: its number class and number, its
+    // folder, the examining-doctor check (another doctor's record: editing off).
+    QCOMPARE(form.csid, QStringLiteral("T"));
+    QCOMPARE(form.numberClass, QStringLiteral("门诊号"));
+    QCOMPARE(form.number, QStringLiteral("MZ7"));
+    QCOMPARE(examination.imageFolder(), fixture.folder() + QStringLiteral("/images/cs/T"));
+    QCOMPARE(editing.last(), false);
+    QVERIFY(asked.contains(QStringLiteral("当前登录用户:张医生与检查医生：李医生不相符!无修改权限!")));
 }
 
 QTEST_MAIN(tst_TodayListForm)

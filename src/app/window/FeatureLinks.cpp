@@ -35,6 +35,7 @@ RoomMarks &FeatureLinks::marks()
         m_marks = std::make_unique<RoomMarks>(m_dm.mainconnect(), m_station.roomName(), m_dm.savePath().localImagePath);
     m_marks->setRoomName(m_station.roomName());
     m_marks->setLocalImageRoot(m_dm.savePath().localImagePath);
+    m_marks->setServerImageRoot(m_dm.savePath().serverImagePath);
     return *m_marks;
 }
 
@@ -168,8 +169,7 @@ void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
         capture->onRecordChanged();
     }
     if (lifecycle && todayList.controller()) {
-        connect(todayList.controller(), &TodayListController::openRecordRequested, lifecycle,
-                [lifecycle](qlonglong id, const QString &) { lifecycle->OpenRecord(id); });
+        todayList.controller()->setOpener([lifecycle](qlonglong id, const QString &) { return lifecycle->OpenRecord(id).ok(); });
         connect(todayList.controller(), &TodayListController::saveShownRecordRequested, lifecycle, [lifecycle] {
             if (lifecycle->examination().isOpen())
                 (void)lifecycle->SaveRecord(RecordLifecycle::SaveMode::Interactive);

@@ -72,7 +72,8 @@ void MainStatusBar::setImageCount(int count)
 
 void MainStatusBar::setLockedByOther(bool locked)
 {
-    lockNotice->setVisible(locked);
+    lockNotice->setStyleSheet(locked ? QStringLiteral("color: red") : QStringLiteral("color: green"));
+    lockNotice->setVisible(true);
 }
 
 void MainStatusBar::setUser(const QString &name)

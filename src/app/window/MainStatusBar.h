@@ -9,8 +9,9 @@ class QStatusBar;
 
 namespace sd {
 
-// The status bar, left to right: general message, image count "共 n幅", record-locked
-// notice (shown only while another station holds the record), user "〖用户〗: name",
+// The status bar, left to right: general message, image count "共 n幅", record lock
+// pane (hidden until a record is shown; red while another station holds the record,
+// green while this station does), user "〖用户〗: name",
 // room label, call-system pane, file-transfer pane, foot-switch indicator "脚踏开关:",
 // and the pickers "报告格式" / "报告标题".
 class MainStatusBar : public QObject

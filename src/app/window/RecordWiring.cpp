@@ -1,6 +1,8 @@
 #include "app/window/RecordWiring.h"
 
 #include "app/AuthoriseEdit.h"
+#include "app/Messages.h"
+#include "app/RightsGuard.h"
 #include "app/Station.h"
 #include "app/Tdm.h"
 #include "app/window/CapturePage.h"
@@ -14,10 +16,13 @@
 #include "capture/PrintImageSlots.h"
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
+#include "platform/DesktopOpener.h"
 #include "records/RecordLifecycle.h"
+#include "records/TCsnoRuleForm.h"
 #include "records/TPatientForm.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -151,7 +156,10 @@ void RecordWiring::attach(Tmainform &window)
             timer->stop();
     });
     connect(window.timers()->autosavetime, &QTimer::timeout, m_lifecycle.get(), &RecordLifecycle::autosave);
-    connect(m_lifecycle.get(), &RecordLifecycle::recordOpened, this, [this] { updateCaption(false); });
+    connect(m_lifecycle.get(), &RecordLifecycle::recordOpened, this, [this] { onOpened(); });
+    attachNumberCommands(window);
+    // Double-click on the lock pane: the record's image folder.
+    window.statusPanes()->lockNotice->installEventFilter(this);
     connect(m_form, &TPatientForm::edited, this, [this] {
         m_examination->MarkEdited();
         updateCaption(true);
@@ -224,6 +232,69 @@ void RecordWiring::onCreated()
     m_form->setNumberClassEnabled(false);
     m_form->scrollToTop();
     updateCaption(false);
+}
+
+void RecordWiring::onOpened()
+{
+    if (!m_window || !m_form)
+        return;
+    MainToolBar *tools = m_window->tools();
+    tools->reportPage->setEnabled(true);
+    tools->printPreview->setEnabled(true);
+    tools->directPrint->setEnabled(true);
+    tools->videoRecording->setEnabled(true);
+    // The other editing tabs follow the examining-doctor check (editingAllowed).
+    m_window->rightPanel()->setTabEnabled(RightPanel::PatientInfo, true);
+    m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);
+    m_form->setNumberClassEnabled(false);
+    m_form->setNumberEditable(false);
+    updateCaption(false);
+}
+
+void RecordWiring::attachNumberCommands(Tmainform &window)
+{
+    // Double-click on "超 声 号:": number editing on or off.
+    connect(m_form, &TPatientForm::numberLabelDoubleClicked, this, [this] {
+        if (m_form)
+            m_form->setNumberEditable(!m_form->isNumberEditable());
+    });
+    // The rule commands change the station's numbering: system-setup right for both.
+    auto allowed = RightsGuard::checker(m_station, Right::SysSetup, &window);
+    auto initialise = [this, allowed] {
+        if (allowed())
+            NumberRuleCommands::initialiseCounter(*m_numbers);
+    };
+    auto ruleDialog = [this, allowed] {
+        NumberRuleCommands::openRuleDialog(*m_numbers, allowed, m_window);
+    };
+    QAction *initialiseAction = namedAction(m_form, QStringLiteral("N_InitCsno"), QStringLiteral("初始化超声号"));
+    QAction *ruleAction = namedAction(m_form, QStringLiteral("N_CsnoRule"), QStringLiteral("设置超声号生成规则"));
+    connect(initialiseAction, &QAction::triggered, this, initialise);
+    connect(ruleAction, &QAction::triggered, this, ruleDialog);
+    auto popup = new QMenu(m_form);
+    popup->setObjectName(QStringLiteral("CsnoLabelPopup"));
+    popup->addAction(initialiseAction);
+    popup->addAction(ruleAction);
+    QLabel *label = m_form->numberLabel();
+    label->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(label, &QLabel::customContextMenuRequested, popup,
+            [popup, label](const QPoint &at) { popup->popup(label->mapToGlobal(at)); });
+    QAction *menuRule = namedAction(window.menus(), QStringLiteral("N_SettingsCsnoRule"), QStringLiteral("超声号生成规则"));
+    window.menus()->settingsMenu->addAction(menuRule);
+    connect(menuRule, &QAction::triggered, this, ruleDialog);
+}
+
+bool RecordWiring::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && m_window && watched == m_window->statusPanes()->lockNotice) {
+        const QString folder = m_examination->imageFolder();
+        if (m_desktop && !folder.isEmpty()) {
+            if (Status opened = m_desktop->openFile(folder); !opened)
+                m_station.log().error(QStringLiteral("打开图像目录"), opened.error().logText());
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void RecordWiring::updateCaption(bool withParts)

@@ -13,6 +13,7 @@
 namespace sd {
 
 class CurrentExamination;
+class DesktopOpener;
 class PrintImageSlots;
 struct RecordHooks;
 class ExaminationNumbers;
@@ -32,19 +33,30 @@ public:
     ~RecordWiring() override;
 
     void fillHooks(StartupSteps &steps, ShutdownSteps &shutdown);
+    // Opens the record's image folder on a double-click of the lock pane; may be null
+    // (then the double-click does nothing). Set before attach.
+    void setDesktop(DesktopOpener *desktop) { m_desktop = desktop; }
     void attach(Tmainform &window);
 
     CurrentExamination *examination() const { return m_examination.get(); }
     RecordLifecycle *lifecycle() const { return m_lifecycle.get(); }
     TPatientForm *form() const { return m_form; }
+    ExaminationNumbers *numbers() const { return m_numbers.get(); }
 
     // The record's print images are the six print-image slots: read by the save, set
     // when a record is created or opened.
     static void joinPrintSlots(RecordHooks &hooks, PrintImageSlots &printSlots);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createRecord(int variant);
     void onCreated();
+    // A record opened (today's list, search, start-up): the window's commands and the
+    // form's number controls as a creation leaves them.
+    void onOpened();
+    void attachNumberCommands(Tmainform &window);
     void updateCaption(bool withParts);
     void fillPickLists();
 
@@ -54,6 +66,7 @@ private:
     std::unique_ptr<CurrentExamination> m_examination;
     std::unique_ptr<ExaminationNumbers> m_numbers;
     std::unique_ptr<RecordLifecycle> m_lifecycle;
+    DesktopOpener *m_desktop = nullptr;
 };
 
 } // namespace sd

@@ -97,6 +97,7 @@ bool StationAssembly::start(const QString &stationFolder)
     m_templates->setRepository(m_templateRepository.get());
 
     auto *userCommands = new UserCommands(window, m_station, users, m_links->userHooks());
+    m_records->setDesktop(m_services.desktop);
     m_records->attach(window);
     // The report editors r_t / r_bgts: stored with the record, written by the templates.
     m_editors = ReportEditorWiring::create(window);

@@ -20,6 +20,7 @@ TodayListWiring::TodayListWiring(Station &station, Tmainform &window)
     SD_ASSERT(dm, return);
     m_controller = new TodayListController(station, dm->mainconnect(), [dm](const QString &name) { return dm->LookupDictionary(name); },
                                            dm->savePath().localImagePath, this);
+    m_controller->marks().setServerImageRoot(dm->savePath().serverImagePath);
     RightPanel *panel = window.rightPanel();
     QWidget *page = panel->page(RightPanel::TodayList);
     auto layout = new QVBoxLayout(page);
