@@ -337,9 +337,10 @@ private Q_SLOTS:
         capture->N_freezClick();
         QCOMPARE(capture->freezeToggleAction->text(), QStringLiteral("解冻"));
         if (byError) {
-            qobject_cast<SyntheticCaptureSource *>(capture->backend())
-                ->injectSourceError(makeError(ErrorCode::CaptureSourceError, QStringLiteral("lost")));
-            QTRY_VERIFY(capture->backend()->isRunning());
+            auto *source = qobject_cast<SyntheticCaptureSource *>(capture->backend());
+            source->injectSourceError(makeError(ErrorCode::CaptureSourceError, QStringLiteral("lost")));
+            // Stopped by the error, then started again by the retry.
+            QTRY_VERIFY(source->journal().contains(QStringLiteral("stop")) && source->isRunning());
         } else {
             capture->backend()->stop();
             capture->startPreview();

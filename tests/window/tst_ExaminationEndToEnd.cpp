@@ -247,14 +247,15 @@ void tst_ExaminationEndToEnd::oneExamination()
     }
     QCOMPARE(filesIn(imageFolder, QStringLiteral("c*.jpg")).size(), qsizetype(3));
 
-    // A split capture into the room's capture target: the capture panel of today's
-    // list shows the target's new count.
+    // A split capture into the room's capture target (this record holds the capture
+    // mark): the capture panel of today's list shows the target's new count.
     {
         auto *count = window.findChild<QLabel *>(QStringLiteral("lbl_CapImgCount"));
         QVERIFY(count);
-        CaptureTarget target{csid, patientName, QString(), imageFolder, 7};
-        Q_EMIT window.capture()->captureTargetCaptured(target);
-        QCOMPARE(count->text(), QStringLiteral("7"));
+        const QStringList kept = filesIn(imageFolder, QStringLiteral("c*.jpg"));
+        QVERIFY(QFile::copy(QDir(imageFolder).filePath(kept.first()), QDir(imageFolder).filePath(QStringLiteral("c2359599998.jpg"))));
+        Q_EMIT window.capture()->captureTargetCaptured(CaptureTarget{csid, patientName, QString(), imageFolder, 4});
+        QCOMPARE(count->text(), QStringLiteral("4"));
     }
     QCOMPARE(filesIn(imageFolder, QStringLiteral("rpt*.jpg")),
              (QStringList{QStringLiteral("rpt1.jpg"), QStringLiteral("rpt2.jpg"), QStringLiteral("rpt3.jpg")}));

@@ -14,7 +14,6 @@
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "records/TodayListController.h"
-#include "records/TodayListForm.h"
 
 namespace sd {
 
@@ -195,18 +194,11 @@ void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
         connect(todayList.controller(), &TodayListController::captureIntoRequested, this,
                 [this, &window](const QString &csid) { captureInto(window, csid); });
     }
-    if (capture && todayList.form()) {
-        // A split capture into the capture target: the capture panel shows its new count.
-        TodayListForm *form = todayList.form();
-        connect(capture, &CaptureWiring::captureTargetCaptured, form, [form](const CaptureTarget &target) {
-            TcurrentCapPatientInfo shown;
-            shown.csid = target.csid;
-            shown.name = target.name;
-            shown.imagePath = target.subPath;
-            shown.folder = target.imageFolder;
-            shown.imageCount = target.imageCount;
-            form->showCaptureTarget(shown);
-        });
+    if (capture && todayList.controller()) {
+        // A split capture into the capture target: the capture panel reads the room's
+        // target again and shows its new count.
+        TodayListController *list = todayList.controller();
+        connect(capture, &CaptureWiring::captureTargetCaptured, list, [list] { list->refreshTargets(); });
     }
 }
 
