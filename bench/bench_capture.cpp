@@ -115,6 +115,7 @@ void BM_TriggerToThumbnail(benchmark::State &state)
     QTemporaryDir folder;
     CaptureSettings settings;
     settings.capacity = 1 << 20;
+    settings.debounceMs = 0; // back-to-back triggers measure the path, not the debounce
     CaptureBuffer buffer(settings.capacity);
     RunLog log;
     CaptureController controller(settings, &buffer, nullptr, &log);

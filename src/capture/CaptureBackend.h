@@ -35,6 +35,9 @@ public:
 
     // Name for logs and messages ("GStreamer", "演示", ...).
     virtual QString name() const = 0;
+    // True when the frames come from a test or file source rather than a capture device;
+    // the preview then carries the mark "测试信号".
+    virtual bool isTestSource() const { return false; }
 
     // Opens the device and starts delivering frames. Failing here leaves the back end
     // stopped (the video-ready flag of the station is then 0).

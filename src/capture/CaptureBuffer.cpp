@@ -3,6 +3,8 @@
 #include "capture/JpegCodec.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -84,7 +86,20 @@ QString CaptureBuffer::printCaption(int index) const
 
 QString CaptureBuffer::hint(int index) const
 {
-    return numCaption(index) + QLatin1Char(',') + printCaption(index);
+    QString text = numCaption(index) + QLatin1Char(',') + printCaption(index);
+    if (isMarkedDeleted(index))
+        text += deletedHint();
+    return text;
+}
+
+QString CaptureBuffer::deletedHint()
+{
+    return QStringLiteral(",已删除(保存时删除)");
+}
+
+int CaptureBuffer::keptCount() const
+{
+    return int(std::count_if(m_images.begin(), m_images.end(), [](const CapturedImage &image) { return !image.deleted; }));
 }
 
 QString CaptureBuffer::countText() const
@@ -143,7 +158,12 @@ void CaptureBuffer::matchPrintSlots(const std::array<QString, 6> &sources)
         cleaned[i] = sources[i].isEmpty() ? QString() : QDir::cleanPath(QFileInfo(sources[i]).absoluteFilePath());
     for (int i = 0; i < count(); ++i) {
         const QString file = QDir::cleanPath(QFileInfo(m_images.at(i).fileName).absoluteFilePath());
+        // An image shown in several boxes (filled into one, then sent to another) keeps
+        // the box it was sent to last while that box still shows it.
+        const int current = m_images.at(i).printSlot;
         int slot = 0;
+        if (current >= 1 && current <= int(cleaned.size()) && cleaned[size_t(current - 1)] == file)
+            slot = current;
         for (size_t candidate = 0; candidate < cleaned.size() && slot == 0; ++candidate) {
             if (!cleaned[candidate].isEmpty() && cleaned[candidate] == file)
                 slot = int(candidate) + 1;

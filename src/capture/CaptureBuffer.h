@@ -55,10 +55,12 @@ public:
     void reload(const QString &folder);
     void clear();
 
-    // "第 n 幅", "未打印" / "打印[n]", and the hint "第 n 幅,未打印".
+    // "第 n 幅", "未打印" / "打印[n]", and the hint "第 n 幅,未打印" (with ",已删除(保存时删除)"
+    // while the deletion mark is set).
     QString numCaption(int index) const;
     QString printCaption(int index) const;
     QString hint(int index) const;
+    static QString deletedHint();
     // The status bar's count text, "共 n 幅".
     QString countText() const;
 
@@ -66,16 +68,20 @@ public:
     void markDeleted(int index);
     // "还原图片": reloads the thumbnail from the file and clears the deletion mark, so
     // that the image survives the next save.
+    bool isMarkedDeleted(int index) const { return valid(index) && m_images.at(index).deleted; }
     void restore(int index);
     // Files whose deletion mark is set (the save deletes them).
     QStringList markedForDeletion() const;
+    // The images that stay after the next save: count() less those marked for deletion.
+    int keptCount() const;
 
     // "发送到打印图片盒": the image becomes the one of report slot 1..6; an image that
     // held that slot before goes back to "未打印". False for a bad index or slot.
     bool sendToPrintSlot(int index, int slot);
     // The report slots as they are now: sources[N-1] is the file slot N shows (empty
     // when empty or not from a file). Every image shows the slot that holds its file, or
-    // "未打印"; used after a slot is filled, moved or cleared elsewhere.
+    // "未打印"; used after a slot is filled, moved or cleared elsewhere. An image in
+    // several boxes keeps the one it was last sent to while that box still shows it.
     void matchPrintSlots(const std::array<QString, 6> &sources);
 
     // The thumbnail of a file, decoded at the smallest scale that still covers

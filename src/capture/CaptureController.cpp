@@ -8,7 +8,9 @@
 #include "platform/SoundPlayer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -47,6 +49,19 @@ CaptureController::CaptureController(const CaptureSettings &settings, CaptureBuf
     , m_sound(sound)
     , m_log(log)
 {
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    m_clock = [] { return monotonic.elapsed(); };
+    m_freeSpace = [](const QString &folder) {
+        QStorageInfo storage(folder);
+        return storage.isValid() ? storage.bytesAvailable() : qint64(-1);
+    };
+}
+
+QString CaptureController::diskFullText(const QString &folder)
+{
+    return QStringLiteral("磁盘空间不足!\r\n") + QDir::toNativeSeparators(folder);
 }
 
 CaptureController::~CaptureController() = default;
@@ -72,6 +87,15 @@ bool CaptureController::begin(const QString &what)
         note(QStringLiteral("采集"), QStringLiteral("%1 ignored: a capture is still running").arg(what));
         return false;
     }
+    const qint64 now = m_clock();
+    if (m_lastTrigger && now - *m_lastTrigger < m_settings.debounceMs) {
+        note(QStringLiteral("采集"), QStringLiteral("%1 ignored: %2 ms after the last trigger (debounce %3 ms)")
+                                       .arg(what)
+                                       .arg(now - *m_lastTrigger)
+                                       .arg(m_settings.debounceMs));
+        return false;
+    }
+    m_lastTrigger = now;
     return true;
 }
 
@@ -111,6 +135,12 @@ void CaptureController::start(std::shared_ptr<Job> job)
     }
     if (!QDir().mkpath(job->folder)) {
         fail(makeError(ErrorCode::FileWriteFailed, QStringLiteral("cannot create ") + job->folder));
+        return;
+    }
+    if (const qint64 free = m_freeSpace ? m_freeSpace(job->folder) : -1; free >= 0 && free < minimumFreeBytes) {
+        note(QStringLiteral("采集"), QStringLiteral("%1: %2 bytes free").arg(job->folder).arg(free), true);
+        Q_EMIT captureFailed(makeError(ErrorCode::FileWriteFailed, QStringLiteral("disk full: ") + job->folder));
+        Messages::warning(diskFullText(job->folder), captureTitle);
         return;
     }
     if (!m_backend || !m_backend->isRunning()) {
@@ -167,6 +197,13 @@ void CaptureController::onFiled(std::shared_ptr<Job> job, Result<Filed> filed)
 {
     m_state = State::Idle;
     if (!filed.ok()) {
+        // The disk filled up while the picture was written.
+        if (const qint64 free = m_freeSpace ? m_freeSpace(job->folder) : -1; free >= 0 && free < minimumFreeBytes) {
+            note(QStringLiteral("采集"), filed.error().logText(), true);
+            Q_EMIT captureFailed(filed.error());
+            Messages::warning(diskFullText(job->folder), captureTitle);
+            return;
+        }
         fail(filed.error());
         return;
     }

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace sd {
 
 class CaptureBackend;
@@ -18,7 +21,10 @@ class SoundPlayer;
 
 // The still capture from trigger to thumbnail, for every trigger (button, hot key,
 // foot switch, hand controller, today's list). One capture runs at a time: a trigger
-// that arrives while one is running is ignored and logged. Nothing waits in a nested
+// that arrives while one is running is ignored and logged, and so is one that comes
+// within "I_CapDebounce" ms (default 300) of the last accepted trigger, so a bouncing
+// pedal or a double click gives one picture. Before a grab the folder's disk must have
+// room for a picture; otherwise "磁盘空间不足" names the folder and nothing is grabbed. Nothing waits in a nested
 // event loop: a capture is a small state machine (grab requested -> frame in hand ->
 // file written on a worker -> thumbnail in the buffer) whose only wait is the back
 // end's grab time-out.
@@ -52,6 +58,13 @@ public:
     // The station folder, for beep.wav.
     void setStationFolder(const QString &folder) { m_stationFolder = folder; }
     void setNameSource(ImageNameSource source) { m_names = std::move(source); }
+    // The monotonic clock of the debounce, in milliseconds (tests step it).
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // The free bytes on the disk of a folder (tests fake a full disk).
+    void setFreeSpaceProbe(std::function<qint64(const QString &)> probe) { m_freeSpace = std::move(probe); }
+    // Below this many free bytes nothing is filed.
+    static constexpr qint64 minimumFreeBytes = 32 * 1024 * 1024;
+    static QString diskFullText(const QString &folder);
     CaptureSettings &settings() { return m_settings; }
 
     State state() const { return m_state; }
@@ -104,6 +117,9 @@ private:
     QString m_imageFolder;
     QString m_stationFolder;
     ImageNameSource m_names = ImageNameSource::system();
+    std::function<qint64()> m_clock;
+    std::function<qint64(const QString &)> m_freeSpace;
+    std::optional<qint64> m_lastTrigger;
     State m_state = State::Idle;
     quint64 m_generation = 0;
 };

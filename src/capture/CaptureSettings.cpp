@@ -38,11 +38,27 @@ CaptureSettings CaptureSettings::read(TSystemParams &settings, QStringList *prob
     result.splitMode = settings.ReadBool(QStringLiteral("/config/WriteReport"), QStringLiteral("B_capRptStatusSplite"), false);
     result.imageCut = ImageCut::read(settings);
     result.captureDelayMs = integer(QStringLiteral("/config/video"), QStringLiteral("ds_iCapDelay"), 800, 0, 60000);
+    result.debounceMs = integer(QStringLiteral("/config/Capture"), QStringLiteral("I_CapDebounce"), 300, 0, 10000);
     result.demo = settings.ReadBool(QStringLiteral("/config/Application"), QStringLiteral("Demo"), false);
     result.hoverMagnifier = settings.ReadBool(QStringLiteral("/config/part"), QStringLiteral("B_useImgDongTaiFanda"), false);
     result.useOutImageFolder = settings.ReadBool(QStringLiteral("/config/pacs"), QStringLiteral("B_UseOutImgDir"), false);
     result.footSwitchToBackground = settings.ReadBool(QStringLiteral("/config/Capture"), QStringLiteral("FootSwichHouTai"), false);
     return result;
+}
+
+QString demoTestSource()
+{
+    return QStringLiteral("videotestsrc is-live=true pattern=smpte horizontal-speed=2");
+}
+
+Status useDemoTestSource(TSystemParams &settings)
+{
+    const QString grabber = QStringLiteral("/config/VideoGrabber");
+    const QString key = QStringLiteral("S_GstSource");
+    if (!settings.ReadString(grabber, key, QString()).trimmed().isEmpty())
+        return {};
+    settings.WriteString(grabber, key, demoTestSource());
+    return settings.Save();
 }
 
 } // namespace sd

@@ -3,6 +3,8 @@
 #include "capture/CardType.h"
 #include "capture/ImageCut.h"
 
+#include "core/Result.h"
+
 #include <QStringList>
 
 namespace sd {
@@ -24,6 +26,7 @@ struct CaptureSettings
     bool splitMode = false;                     // "/config/WriteReport" "B_capRptStatusSplite"
     ImageCut imageCut;                          // "/config/ImageCut"
     int captureDelayMs = 800;                   // "/config/video" "ds_iCapDelay"
+    int debounceMs = 300;                       // "/config/Capture" "I_CapDebounce"
     bool demo = false;                          // "/config/Application" "Demo"
     bool hoverMagnifier = false;                // "/config/part" "B_useImgDongTaiFanda"
     bool useOutImageFolder = false;             // "/config/pacs" "B_UseOutImgDir"
@@ -33,5 +36,13 @@ struct CaptureSettings
     // their defaults; problems says which, for the run-time log.
     static CaptureSettings read(TSystemParams &settings, QStringList *problems = nullptr);
 };
+
+// The test source of the demonstration station: GStreamer's moving colour bars. Only the
+// demonstration station ("scripts/run", "sonodesk-admin init-station --demo") is given
+// it ("/config/VideoGrabber" "S_GstSource"); a real station uses the chosen device.
+QString demoTestSource();
+// Sets the demonstration test source unless a source description is stored already, and
+// saves config.xml.
+Status useDemoTestSource(TSystemParams &settings);
 
 } // namespace sd

@@ -31,6 +31,7 @@ public:
     ~SyntheticCaptureSource() override;
 
     QString name() const override { return QStringLiteral("Synthetic"); }
+    bool isTestSource() const override { return true; }
 
     // The picture of frame number sequence: a grey ramp, a bar whose position moves
     // with the sequence and the sequence number coded in the first row's bytes, so a

@@ -1,12 +1,10 @@
 #include "capture/ThumbnailLayout.h"
 
-#include "core/DelphiRound.h"
-
 namespace sd::ThumbnailLayout {
 
 int columns(int stripWidth)
 {
-    return qMax(1, delphiRound(stripWidth / 120.0));
+    return qMax(1, (stripWidth + 2) / 122);
 }
 
 QPoint position(int index, int stripWidth)

@@ -10,6 +10,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QFont>
+#include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
@@ -51,7 +54,7 @@ void ThumbnailStrip::buildMenu()
     auto selectedFile = [this] {
         return m_buffer && m_selected >= 0 && m_selected < m_buffer->count() ? m_buffer->at(m_selected).fileName : QString();
     };
-    add(m_menu, "N19", QStringLiteral("放大查看图片"), [=, this] {
+    m_magnifyAction = add(m_menu, "N19", QStringLiteral("放大查看图片"), [=, this] {
         if (const QString file = selectedFile(); !file.isEmpty())
             Q_EMIT magnifyRequested(file);
     });
@@ -59,10 +62,12 @@ void ThumbnailStrip::buildMenu()
         if (const QString file = selectedFile(); !file.isEmpty())
             Q_EMIT saveToCacheRequested(file);
     });
-    add(m_menu, "pop_AfterCapedCutX", QStringLiteral("图像处理"), [=, this] {
+    m_editAction = add(m_menu, "pop_AfterCapedCutX", QStringLiteral("图像处理"), [=, this] {
         if (const QString file = selectedFile(); !file.isEmpty())
             Q_EMIT editRequested(file);
     });
+    setMagnifierAvailable(false);
+    setEditorAvailable(false);
     add(m_menu, "N8", QStringLiteral("删除图片"), [this] {
         if (m_buffer)
             m_buffer->markDeleted(m_selected);
@@ -88,6 +93,43 @@ void ThumbnailStrip::buildMenu()
     connect(m_menu, &QMenu::aboutToShow, this, [this, show] { show->setChecked(m_showAfterCapture); });
 }
 
+void ThumbnailStrip::setMagnifierAvailable(bool available)
+{
+    m_magnifierAvailable = available;
+    m_magnifyAction->setEnabled(available);
+}
+
+void ThumbnailStrip::setEditorAvailable(bool available)
+{
+    m_editAction->setEnabled(available);
+}
+
+QImage ThumbnailStrip::markedDeleted(const QImage &picture)
+{
+    const QSize size(CaptureBuffer::thumbnailWidth, CaptureBuffer::thumbnailHeight);
+    QImage marked(size, QImage::Format_RGB32);
+    marked.fill(Qt::lightGray);
+    QPainter painter(&marked);
+    if (!picture.isNull())
+        painter.drawImage(marked.rect(), picture);
+    // Faded, crossed out, and labelled: plain at a glance.
+    painter.fillRect(marked.rect(), QColor(255, 255, 255, 110));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(220, 0, 0), 6));
+    painter.drawLine(marked.rect().topLeft(), marked.rect().bottomRight());
+    painter.drawLine(marked.rect().topRight(), marked.rect().bottomLeft());
+    const QRect banner(0, size.height() / 2 - 12, size.width(), 24);
+    painter.fillRect(banner, QColor(220, 0, 0));
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.drawText(banner, Qt::AlignCenter, QStringLiteral("已删除"));
+    painter.end();
+    return marked;
+}
+
 void ThumbnailStrip::relayout()
 {
     qDeleteAll(m_canvas->findChildren<QLabel *>(Qt::FindDirectChildrenOnly));
@@ -99,7 +141,8 @@ void ThumbnailStrip::relayout()
         auto *label = new QLabel(m_canvas);
         label->setObjectName(QStringLiteral("Tmyimage%1").arg(i + 1));
         label->setScaledContents(true);
-        label->setPixmap(QPixmap::fromImage(image.deleted && !m_deletedPicture.isNull() ? m_deletedPicture : image.thumbnail));
+        label->setPixmap(QPixmap::fromImage(
+            image.deleted ? markedDeleted(m_deletedPicture.isNull() ? image.thumbnail : m_deletedPicture) : image.thumbnail));
         label->setToolTip(m_buffer->hint(i));
         label->setAccessibleName(m_buffer->hint(i));
         label->setProperty(indexProperty, i);
@@ -143,7 +186,7 @@ bool ThumbnailStrip::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseButtonDblClick
             || static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
             m_selected = index.toInt();
-            if (m_buffer && m_selected < m_buffer->count())
+            if (m_magnifierAvailable && m_buffer && m_selected < m_buffer->count())
                 Q_EMIT magnifyRequested(m_buffer->at(m_selected).fileName);
             return true;
         }

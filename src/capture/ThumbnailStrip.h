@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+class QAction;
 class QLabel;
 class QMenu;
 
@@ -24,8 +25,17 @@ class ThumbnailStrip : public QScrollArea
 public:
     explicit ThumbnailStrip(CaptureBuffer *buffer, QWidget *parent = nullptr);
 
-    // The picture shown on a thumbnail marked for deletion (backimage/resyle.jpg).
+    // The picture shown on a thumbnail marked for deletion (backimage/resyle.jpg when a
+    // site has one, else the thumbnail itself); either way it carries the deletion
+    // marker (markedDeleted), and the hint says so.
     void setDeletedPicture(const QImage &picture) { m_deletedPicture = picture; relayout(); }
+    // The thumbnail of an image marked for deletion: picture crossed out in red under
+    // the word "已删除".
+    static QImage markedDeleted(const QImage &picture);
+    // "放大查看图片", middle click and double click need the magnifier; "图像处理" the
+    // image editor. Without them the menu items are disabled and the clicks do nothing.
+    void setMagnifierAvailable(bool available);
+    void setEditorAvailable(bool available);
     int selectedIndex() const { return m_selected; }
     QMenu *menu() const { return m_menu; }
     // "采集图像后自动显示图像" shows this state when the menu opens.
@@ -36,7 +46,7 @@ public:
     void relayout();
 
 Q_SIGNALS:
-    void magnifyRequested(const QString &fileName);          // "放大查看图片", middle click, double click
+    void magnifyRequested(const QString &fileName);          // "放大查看图片", middle click, double click (when available)
     void saveToCacheRequested(const QString &fileName);      // "另存到缓冲区"
     void editRequested(const QString &fileName);             // "图像处理"
     void printSlotChosen(int slot, const QString &fileName); // "打印图片盒[&1]".."[&6]"
@@ -60,6 +70,9 @@ private:
     int m_dragIndex = -1; // thumbnail pressed with the left button
     QPoint m_dragFrom;
     bool m_showAfterCapture = false;
+    bool m_magnifierAvailable = false;
+    QAction *m_magnifyAction = nullptr;
+    QAction *m_editAction = nullptr;
 };
 
 } // namespace sd

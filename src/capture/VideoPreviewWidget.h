@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
+
 namespace sd {
 
 class CaptureBackend;
@@ -22,13 +24,25 @@ public:
     void setBackend(CaptureBackend *backend);
     quint64 framesShown() const { return m_framesShown; }
 
+    // The mark "测试信号" in the top left corner (objectName "LblTestSignal"), shown
+    // while a test or file source feeds captures.
+    void setTestSignal(bool on);
+    bool showsTestSignal() const;
+    // A status line over the picture (objectName "LblVideoStatus"), such as a lost
+    // signal; empty hides it.
+    void setStatusText(const QString &text);
+    QString statusText() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QPointer<CaptureBackend> m_backend;
     QImage m_frame;
     quint64 m_framesShown = 0;
+    QLabel *m_testMark;
+    QLabel *m_status;
 };
 
 } // namespace sd

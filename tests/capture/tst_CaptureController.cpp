@@ -41,6 +41,9 @@ private Q_SLOTS:
     void captureSound();
     void directoryCaptureLeavesBufferAlone();
     void frozenSourceFilesFrozenFrame();
+    void triggersWithinTheDebounceGiveOnePicture_data();
+    void triggersWithinTheDebounceGiveOnePicture();
+    void fullDiskSaysSoAndFilesNothing();
 
 private:
     struct Rig
@@ -53,6 +56,8 @@ private:
             controller.setBackend(&source);
             controller.setImageFolder(folder.path());
             controller.setNameSource({[] { return QTime(15, 30, 12); }, [this] { return 4711 + draws++; }});
+            // Triggers a second apart unless a test spaces them itself.
+            controller.setClock([this] { return clockMs += 1000; });
             buffer.reload(folder.path());
         }
         QTemporaryDir folder;
@@ -62,6 +67,7 @@ private:
         RunLog log;
         CaptureController controller;
         int draws = 0;
+        qint64 clockMs = 0;
     };
 
     bool waitIdle(CaptureController &controller)
@@ -304,6 +310,76 @@ void tst_CaptureController::frozenSourceFilesFrozenFrame()
     }
     const int expected = int((frozen * 16) % 320);
     QVERIFY2(qAbs(barLeft - expected) <= 2, qPrintable(QStringLiteral("bar at %1, frozen frame has it at %2").arg(barLeft).arg(expected)));
+}
+
+void tst_CaptureController::triggersWithinTheDebounceGiveOnePicture_data()
+{
+    QTest::addColumn<int>("debounceMs");
+    QTest::addColumn<QList<int>>("pressesAtMs");
+    QTest::addColumn<int>("expectedFiles");
+    // Each press comes after the previous capture has ended: only the debounce can
+    // refuse it.
+    QTest::newRow("double press 10 ms apart: one picture (gave two)") << 300 << QList<int>{0, 10} << 1;
+    QTest::newRow("five double presses: five pictures (gave seven)")
+        << 300 << QList<int>{0, 10, 1000, 1010, 2000, 2010, 3000, 3010, 4000, 4010} << 5;
+    QTest::newRow("bouncing pedal within 300 ms: one picture") << 300 << QList<int>{0, 40, 120, 290} << 1;
+    QTest::newRow("deliberate presses 400 ms apart: each its picture") << 300 << QList<int>{0, 400, 800} << 3;
+    QTest::newRow("debounce from the accepted press, not the bounce") << 300 << QList<int>{0, 200, 350} << 2;
+    QTest::newRow("debounce 0 takes every press") << 0 << QList<int>{0, 10, 20} << 3;
+}
+
+void tst_CaptureController::triggersWithinTheDebounceGiveOnePicture()
+{
+    QFETCH(int, debounceMs);
+    QFETCH(QList<int>, pressesAtMs);
+    QFETCH(int, expectedFiles);
+    CaptureSettings settings;
+    settings.debounceMs = debounceMs;
+    Rig rig(settings, QSize(320, 240));
+    qint64 now = 100000;
+    rig.controller.setClock([&now] { return now; });
+    QVERIFY(rig.source.initialise().ok());
+    for (int at : pressesAtMs) {
+        now = 100000 + at;
+        rig.controller.captureToBuffer();
+        QVERIFY(waitIdle(rig.controller));
+    }
+    QCOMPARE(capturedFiles(rig.folder.path()).size(), expectedFiles);
+    QCOMPARE(rig.buffer.count(), expectedFiles);
+    int ignored = 0;
+    for (const RunLog::Entry &entry : rig.log.entries())
+        ignored += entry.description.contains(QStringLiteral("debounce")) ? 1 : 0;
+    QCOMPARE(ignored, int(pressesAtMs.size()) - expectedFiles);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_CaptureController::fullDiskSaysSoAndFilesNothing()
+{
+    Rig rig(CaptureSettings{});
+    QVERIFY(rig.source.initialise().ok());
+    qint64 freeBytes = 1024 * 1024;
+    QStringList probed;
+    rig.controller.setFreeSpaceProbe([&](const QString &folder) {
+        probed.append(folder);
+        return freeBytes;
+    });
+    QSignalSpy failed(&rig.controller, &CaptureController::captureFailed);
+    rig.controller.captureToBuffer();
+    QVERIFY(waitIdle(rig.controller));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("磁盘空间不足!\r\n") + QDir::toNativeSeparators(rig.folder.path())});
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(capturedFiles(rig.folder.path()).isEmpty());
+    QCOMPARE(rig.buffer.count(), 0);
+    QCOMPARE(rig.source.journal().filter(QStringLiteral("grab")).size(), 0);
+    QCOMPARE(probed.value(0), rig.folder.path());
+
+    // Room again: the next capture files its picture.
+    m_messages.clear();
+    freeBytes = qint64(10) * 1024 * 1024 * 1024;
+    rig.controller.captureToBuffer();
+    QVERIFY(waitIdle(rig.controller));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(capturedFiles(rig.folder.path()).size(), 1);
 }
 
 QTEST_MAIN(tst_CaptureController)

@@ -1,5 +1,6 @@
 #include "app/TSystemParams.h"
 #include "capture/CaptureBuffer.h"
+#include "capture/CaptureSettings.h"
 #include "capture/ImageCut.h"
 #include "capture/JpegCodec.h"
 #include "capture/MakeImageName.h"
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void imageName();
     void cropTable_data();
     void cropTable();
+    void shippedSettingsFileWholeFrames_data();
+    void shippedSettingsFileWholeFrames();
     void jpegRoundTrip_data();
     void jpegRoundTrip();
     void jpegRejectsDamagedData();
@@ -32,6 +35,10 @@ private Q_SLOTS:
     void layout();
     void reloadListsOnlyCaptures();
     void bufferMarksAndPrintSlots();
+    void deletionMarkShowsAndCounts_data();
+    void deletionMarkShowsAndCounts();
+    void imageInTwoBoxesShowsTheLastSent();
+    void shippedSettingsHaveNoTestSource();
 };
 
 void tst_CaptureFiles::imageName_data()
@@ -106,6 +113,40 @@ void tst_CaptureFiles::cropTable()
         const bool inside = source.rect().contains(probe + rect.topLeft());
         QCOMPARE(copy.pixelColor(probe), inside ? QColor(Qt::white) : QColor(Qt::black));
     }
+}
+
+void tst_CaptureFiles::shippedSettingsFileWholeFrames_data()
+{
+    QTest::addColumn<QSize>("frame");
+    // The shipped capture area (768 wide, height 0) cut HD sources on the right and
+    // padded small ones with black.
+    QTest::newRow("HD 1280x720 was cut to 768 wide") << QSize(1280, 720);
+    QTest::newRow("full HD 1920x1080") << QSize(1920, 1080);
+    QTest::newRow("PAL 768x576") << QSize(768, 576);
+    QTest::newRow("VGA 640x480 was padded with black") << QSize(640, 480);
+    QTest::newRow("small 320x240 was padded with black") << QSize(320, 240);
+}
+
+void tst_CaptureFiles::shippedSettingsFileWholeFrames()
+{
+    QFETCH(QSize, frame);
+    const QString sourceDir = qEnvironmentVariable("SONODESK_SOURCE_DIR");
+    QVERIFY2(!sourceDir.isEmpty(), "SONODESK_SOURCE_DIR not set");
+    TSystemParams settings;
+    QVERIFY(settings.LoadFromFile(sourceDir + QStringLiteral("/station/config.xml")).ok());
+    const ImageCut cut = ImageCut::read(settings);
+    QCOMPARE(cut.rectFor(frame), QRect(QPoint(0, 0), frame));
+
+    // Filed as a whole frame, with no black border.
+    QTemporaryDir dir;
+    QImage source(frame, QImage::Format_RGB888);
+    source.fill(Qt::white);
+    const Result<FiledImage> filed = writeStillImage(source, cut.rectFor(frame), dir.path(), QTime(10, 0, 0), [] { return 1; });
+    QVERIFY(filed.ok());
+    const Result<QImage> written = JpegCodec::decodeFile(filed.value().fileName);
+    QVERIFY(written.ok());
+    QCOMPARE(written.value().size(), frame);
+    QVERIFY(written.value().pixelColor(frame.width() - 2, frame.height() - 2).value() > 200);
 }
 
 void tst_CaptureFiles::jpegRoundTrip_data()
@@ -185,11 +226,14 @@ void tst_CaptureFiles::layout_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("columns");
     QTest::addColumn<QPoint>("position");
-    QTest::newRow("600 wide: index 7") << 600 << 7 << 5 << QPoint(244, 92);
-    QTest::newRow("300 wide rounds 2.5 to even") << 300 << 2 << 2 << QPoint(0, 92);
-    QTest::newRow("420 wide rounds 3.5 to even") << 420 << 4 << 4 << QPoint(0, 92);
+    // Every column fits: the last thumbnail of a row ends inside the strip.
+    QTest::newRow("600 wide: 4 whole columns (5 cut the last by 8)") << 600 << 7 << 4 << QPoint(366, 92);
+    QTest::newRow("608 wide: 5 columns end exactly at the edge") << 608 << 4 << 5 << QPoint(488, 0);
+    QTest::newRow("300 wide: 2 columns") << 300 << 2 << 2 << QPoint(0, 92);
+    QTest::newRow("350 wide: 2 (3 were rounded up and cut in half)") << 350 << 2 << 2 << QPoint(0, 92);
+    QTest::newRow("420 wide: 3 (4 were rounded up and cut)") << 420 << 3 << 3 << QPoint(0, 92);
     QTest::newRow("zero width: one column, no division by zero") << 0 << 3 << 1 << QPoint(0, 276);
-    QTest::newRow("59 wide rounds to 0 columns") << 59 << 1 << 1 << QPoint(0, 92);
+    QTest::newRow("59 wide: one column") << 59 << 1 << 1 << QPoint(0, 92);
 }
 
 void tst_CaptureFiles::layout()
@@ -200,6 +244,10 @@ void tst_CaptureFiles::layout()
     QFETCH(QPoint, position);
     QCOMPARE(ThumbnailLayout::columns(width), columns);
     QCOMPARE(ThumbnailLayout::position(index, width), position);
+    if (width >= 120) {
+        const int lastLeft = (ThumbnailLayout::columns(width) - 1) * 122;
+        QVERIFY2(lastLeft + 120 <= width, qPrintable(QString::number(lastLeft)));
+    }
 }
 
 void tst_CaptureFiles::reloadListsOnlyCaptures()
@@ -274,6 +322,97 @@ void tst_CaptureFiles::bufferMarksAndPrintSlots()
     buffer.restore(1);
     QVERIFY(buffer.markedForDeletion().isEmpty());
     QCOMPARE(buffer.at(1).thumbnail.size(), QSize(120, 90));
+}
+
+void tst_CaptureFiles::deletionMarkShowsAndCounts_data()
+{
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("none marked") << QList<int>{} << 4;
+    // The saved count included the pictures the same save removes.
+    QTest::newRow("one marked") << QList<int>{2} << 3;
+    QTest::newRow("all marked") << QList<int>{0, 1, 2, 3} << 0;
+}
+
+void tst_CaptureFiles::deletionMarkShowsAndCounts()
+{
+    QFETCH(QList<int>, marked);
+    QFETCH(int, kept);
+    QTemporaryDir dir;
+    QImage image(160, 120, QImage::Format_RGB888);
+    image.fill(Qt::red);
+    for (int i = 0; i < 4; ++i) {
+        QFile file(dir.filePath(QStringLiteral("c%1.jpg").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(JpegCodec::encode(image).value());
+    }
+    CaptureBuffer buffer(40);
+    buffer.reload(dir.path());
+    for (int index : marked)
+        buffer.markDeleted(index);
+    QCOMPARE(buffer.keptCount(), kept);
+    QCOMPARE(buffer.markedForDeletion().size(), marked.size());
+    for (int index = 0; index < buffer.count(); ++index) {
+        QCOMPARE(buffer.isMarkedDeleted(index), marked.contains(index));
+        QCOMPARE(buffer.hint(index).endsWith(QStringLiteral(",已删除(保存时删除)")), marked.contains(index));
+    }
+    // "还原图片" takes the mark back: the image is counted and kept again.
+    for (int index : marked)
+        buffer.restore(index);
+    QCOMPARE(buffer.keptCount(), 4);
+    QCOMPARE(buffer.hint(0), QStringLiteral("第 1 幅,未打印"));
+}
+
+void tst_CaptureFiles::imageInTwoBoxesShowsTheLastSent()
+{
+    QTemporaryDir dir;
+    QImage image(160, 120, QImage::Format_RGB888);
+    image.fill(Qt::red);
+    for (int i = 0; i < 2; ++i) {
+        QFile file(dir.filePath(QStringLiteral("c%1.jpg").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(JpegCodec::encode(image).value());
+    }
+    CaptureBuffer buffer(40);
+    buffer.reload(dir.path());
+    // Filled into box 1 automatically, then sent to box 2 by the menu: both boxes show it.
+    std::array<QString, 6> sources;
+    sources[0] = buffer.at(0).fileName;
+    buffer.matchPrintSlots(sources);
+    QCOMPARE(buffer.printCaption(0), QStringLiteral("打印[1]"));
+    QVERIFY(buffer.sendToPrintSlot(0, 2));
+    sources[1] = buffer.at(0).fileName;
+    buffer.matchPrintSlots(sources);
+    QCOMPARE(buffer.printCaption(0), QStringLiteral("打印[2]"));
+    // Box 2 cleared: box 1 still shows it.
+    sources[1].clear();
+    buffer.matchPrintSlots(sources);
+    QCOMPARE(buffer.printCaption(0), QStringLiteral("打印[1]"));
+}
+
+void tst_CaptureFiles::shippedSettingsHaveNoTestSource()
+{
+    // A new station uses the chosen device; only the demonstration station is given the
+    // test pattern.
+    const QString sourceDir = qEnvironmentVariable("SONODESK_SOURCE_DIR");
+    QVERIFY(!sourceDir.isEmpty());
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config.xml"));
+    QVERIFY(QFile::copy(sourceDir + QStringLiteral("/station/config.xml"), config));
+    QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TSystemParams settings;
+    QVERIFY(settings.LoadFromFile(config).ok());
+    const QString grabber = QStringLiteral("/config/VideoGrabber");
+    QCOMPARE(settings.ReadString(grabber, QStringLiteral("S_GstSource"), QString()), QString());
+
+    QVERIFY(useDemoTestSource(settings).ok());
+    TSystemParams reread;
+    QVERIFY(reread.LoadFromFile(config).ok());
+    QCOMPARE(reread.ReadString(grabber, QStringLiteral("S_GstSource"), QString()), demoTestSource());
+    // A source the site set is kept.
+    reread.WriteString(grabber, QStringLiteral("S_GstSource"), QStringLiteral("filesrc location=x.mp4 ! decodebin"));
+    QVERIFY(useDemoTestSource(reread).ok());
+    QCOMPARE(reread.ReadString(grabber, QStringLiteral("S_GstSource"), QString()), QStringLiteral("filesrc location=x.mp4 ! decodebin"));
 }
 
 QTEST_GUILESS_MAIN(tst_CaptureFiles)

@@ -3,6 +3,7 @@
 #include "capture/CaptureBuffer.h"
 #include "capture/CaptureController.h"
 #include "capture/JpegCodec.h"
+#include "app/TSystemParams.h"
 #include "capture/cards/GstCaptureSource.h"
 #include "support/FakeSoundPlayer.h"
 
@@ -29,7 +30,7 @@ public:
 
 VideoDeviceInfo device(const QString &name, const QString &path)
 {
-    return VideoDeviceInfo{name, path, {QSize(720, 576), QSize(1920, 1080)}, {}, {}};
+    return VideoDeviceInfo{name, path, {QSize(720, 576), QSize(1920, 1080)}, {}, {}, {}};
 }
 
 } // namespace
@@ -44,6 +45,11 @@ private Q_SLOTS:
     void cleanup();
     void deviceChoice_data();
     void deviceChoice();
+    void capsFollowTheChosenSize_data();
+    void capsFollowTheChosenSize();
+    void identicalGrabbersAreToldApartByPath_data();
+    void identicalGrabbersAreToldApartByPath();
+    void mjpegBranchDecodesWholeFrames();
     void captureFilesBars();
     void stoppedSourceCapturesNothing();
     void grabIsNewerThanRequest();
@@ -115,6 +121,112 @@ void tst_GstCaptureSource::deviceChoice()
     QCOMPARE(settings.pipeline({}, &notes).error().code, ErrorCode::CaptureDeviceMissing);
     // A path that could carry pipeline syntax is refused.
     QVERIFY(!settings.pipeline({device(QStringLiteral("x"), QStringLiteral("/dev/video0 ! filesink location=/tmp/x"))}, &notes).ok());
+}
+
+void tst_GstCaptureSource::capsFollowTheChosenSize_data()
+{
+    QTest::addColumn<int>("sizeIndex");
+    QTest::addColumn<QString>("expectedCaps");
+    QTest::addColumn<bool>("decoded");
+    // A USB HDMI grabber: 1080p only as MJPEG, 720p raw and MJPEG, VGA raw. The pipeline
+    // asked every size as raw video, so 1080p failed to negotiate.
+    QTest::newRow("1080p offered only as MJPEG: decoded") << 0 << QStringLiteral("image/jpeg,width=1920,height=1080 ! jpegdec") << true;
+    QTest::newRow("720p offered both ways: raw") << 1 << QStringLiteral("video/x-raw,width=1280,height=720") << false;
+    QTest::newRow("VGA raw") << 2 << QStringLiteral("video/x-raw,width=640,height=480") << false;
+}
+
+void tst_GstCaptureSource::capsFollowTheChosenSize()
+{
+    QFETCH(int, sizeIndex);
+    QFETCH(QString, expectedCaps);
+    QFETCH(bool, decoded);
+    // The device as the enumerator describes it from its caps, in the device's order.
+    VideoDeviceInfo grabber;
+    grabber.name = QStringLiteral("USB3 HDMI Capture");
+    grabber.path = QStringLiteral("/dev/video0");
+    grabber.addSize(QSize(1920, 1080), VideoDeviceInfo::jpegFormat());
+    grabber.addSize(QSize(1280, 720), VideoDeviceInfo::jpegFormat());
+    grabber.addSize(QSize(1280, 720), VideoDeviceInfo::rawFormat());
+    grabber.addSize(QSize(640, 480), VideoDeviceInfo::rawFormat());
+    grabber.addSize(QSize(3840, 2160), QStringLiteral("video/x-h264")); // not decodable here: not offered
+    QCOMPARE(grabber.sizes, (QList<QSize>{QSize(1920, 1080), QSize(1280, 720), QSize(640, 480)}));
+
+    GstSourceSettings settings;
+    settings.sizeIndex = sizeIndex;
+    QStringList notes;
+    const Result<QString> description = settings.pipeline({grabber}, &notes);
+    QVERIFY(description.ok());
+    QVERIFY2(description.value().startsWith(QStringLiteral("v4l2src device=\"/dev/video0\" ! ") + expectedCaps),
+             qPrintable(description.value()));
+    QCOMPARE(description.value().contains(QStringLiteral("jpegdec")), decoded);
+    QVERIFY(notes.isEmpty());
+}
+
+void tst_GstCaptureSource::identicalGrabbersAreToldApartByPath_data()
+{
+    QTest::addColumn<QStringList>("monitorOrder");
+    QTest::addColumn<QString>("storedPath");
+    QTest::addColumn<int>("storedIndex");
+    QTest::addColumn<QString>("expectedPath");
+    const QStringList byMonitor = {QStringLiteral("/dev/video10"), QStringLiteral("/dev/video2"), QStringLiteral("/dev/video0")};
+    QTest::newRow("second of two identical grabbers, found by its path") << byMonitor << QStringLiteral("/dev/video2") << 0
+                                                                        << QStringLiteral("/dev/video2");
+    QTest::newRow("found by path whatever the monitor's order")
+        << QStringList{QStringLiteral("/dev/video2"), QStringLiteral("/dev/video0"), QStringLiteral("/dev/video10")}
+        << QStringLiteral("/dev/video10") << 0 << QStringLiteral("/dev/video10");
+    QTest::newRow("no stored path: the index in node order") << byMonitor << QString() << 1 << QStringLiteral("/dev/video2");
+    QTest::newRow("stored path gone: the stored index of that name") << byMonitor << QStringLiteral("/dev/video4") << 2
+                                                                     << QStringLiteral("/dev/video10");
+}
+
+void tst_GstCaptureSource::identicalGrabbersAreToldApartByPath()
+{
+    QFETCH(QStringList, monitorOrder);
+    QFETCH(QString, storedPath);
+    QFETCH(int, storedIndex);
+    QFETCH(QString, expectedPath);
+    QList<VideoDeviceInfo> devices;
+    for (const QString &path : monitorOrder)
+        devices.append(device(QStringLiteral("USB Video"), path));
+    sortByPath(devices);
+    QStringList paths;
+    for (const VideoDeviceInfo &info : devices)
+        paths.append(info.path);
+    // Numbers compare as numbers: video10 after video2.
+    QCOMPARE(paths, (QStringList{QStringLiteral("/dev/video0"), QStringLiteral("/dev/video2"), QStringLiteral("/dev/video10")}));
+
+    GstSourceSettings settings;
+    settings.deviceIndex = storedIndex;
+    settings.deviceName = QStringLiteral("USB Video");
+    settings.devicePath = storedPath;
+    const Result<QString> description = settings.pipeline(devices, nullptr);
+    QVERIFY(description.ok());
+    QVERIFY2(description.value().startsWith(QStringLiteral("v4l2src device=\"%1\"").arg(expectedPath)), qPrintable(description.value()));
+
+    // The choice is stored with its path.
+    TSystemParams stored;
+    QVERIFY(stored.LoadFromText(QStringLiteral("<config/>")).ok());
+    GstSourceSettings::rememberDevice(stored, 1, QStringLiteral("USB Video"), QStringLiteral("/dev/video2"));
+    const GstSourceSettings reread = GstSourceSettings::read(stored);
+    QCOMPARE(reread.devicePath, QStringLiteral("/dev/video2"));
+    QCOMPARE(reread.deviceName, QStringLiteral("USB Video"));
+    QCOMPARE(reread.deviceIndex, 1);
+}
+
+void tst_GstCaptureSource::mjpegBranchDecodesWholeFrames()
+{
+    // The MJPEG caps and decoder the pipeline puts after a grabber, fed by an encoder in
+    // place of the device: the station gets whole decoded frames.
+    GstSourceSettings settings;
+    settings.sourceDescription = QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=1920,height=1080,framerate=10/1 ! jpegenc"
+                                                " ! image/jpeg,width=1920,height=1080 ! jpegdec");
+    GstCaptureSource source(settings, nullptr);
+    const Status started = source.initialise();
+    if (!started.ok())
+        QSKIP(qPrintable(QStringLiteral("jpegenc/jpegdec not usable here: ") + started.error().logText()));
+    QVERIFY(QTest::qWaitFor([&] { return !source.latestFrame().image.isNull(); }, 10000));
+    QCOMPARE(source.latestFrame().image.size(), QSize(1920, 1080));
+    source.stop();
 }
 
 void tst_GstCaptureSource::captureFilesBars()

@@ -239,6 +239,56 @@ private Q_SLOTS:
         QCOMPARE(dialog.captureDelayMs(), 300);
     }
 
+    void sourceIsChosenBetweenDeviceAndTestSignal_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shownKind");
+        QTest::addColumn<int>("chosenKind");
+        QTest::addColumn<QString>("written");
+        const QString bars = QStringLiteral("videotestsrc is-live=true pattern=smpte horizontal-speed=2");
+        // A stored test source overrode the chosen device with nothing in the window to
+        // undo it.
+        QTest::newRow("stored test source, device chosen: cleared") << bars << 1 << 0 << QString();
+        QTest::newRow("stored test source kept") << bars << 1 << 1 << bars;
+        QTest::newRow("device station, test signal chosen") << QString() << 0 << 1 << bars;
+        QTest::newRow("device station stays on the device") << QString() << 0 << 0 << QString();
+    }
+    void sourceIsChosenBetweenDeviceAndTestSignal()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, shownKind);
+        QFETCH(int, chosenKind);
+        QFETCH(QString, written);
+        ConfigFile config;
+        FakeDeviceEnumerator devices;
+        devices.list = {hdmiCard()};
+        QList<GstSourceSettings> started;
+        DsVideoSettingsContext context;
+        context.devices = &devices;
+        context.settings = &config.settings;
+        context.startPreview = [&started](const GstSourceSettings &settings) { started.append(settings); };
+        GstSourceSettings current;
+        current.sourceDescription = stored;
+        DsVideoSettingsDialog dialog(context, current, 800, 0);
+        auto *kind = dialog.findChild<QComboBox *>(QStringLiteral("CBXSourceKind"));
+        QVERIFY(kind);
+        QCOMPARE(kind->count(), 2);
+        QCOMPARE(kind->itemText(0), QStringLiteral("视频采集设备"));
+        QCOMPARE(kind->itemText(1), QStringLiteral("测试信号"));
+        QCOMPARE(kind->currentIndex(), shownKind);
+        auto *description = dialog.findChild<QLineEdit *>(QStringLiteral("EdtGstSource"));
+        QVERIFY(description);
+        QCOMPARE(description->isEnabled(), shownKind == 1);
+        kind->setCurrentIndex(chosenKind);
+        QCOMPARE(description->isEnabled(), chosenKind == 1);
+        dialog.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+        TSystemParams reread;
+        QVERIFY(reread.LoadFromFile(config.path()).ok());
+        QCOMPARE(reread.ReadString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("S_GstSource"), QStringLiteral("?")), written);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().sourceDescription, written);
+    }
+
     void cancelAfterASizeChangeLeavesTheConfigUnchanged()
     {
         ConfigFile config;

@@ -22,6 +22,7 @@
 #include "support/FakeSoundPlayer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -63,6 +64,7 @@ struct CaptureFixture
     QString folder;
     QString shownNumber = QStringLiteral("cs-1");
     std::optional<CaptureTarget> target;
+    std::optional<Error> targetError;
     bool synthetic = true;
 
     explicit CaptureFixture(const QString &sections, const QByteArray &identity = {})
@@ -99,6 +101,8 @@ struct CaptureFixture
         services.capture.examinationFolder = [this]() -> Result<QString> { return folder; };
         services.capture.shownExaminationNumber = [this] { return shownNumber; };
         services.capture.readCaptureTarget = [this]() -> Result<CaptureTarget> {
+            if (targetError)
+                return *targetError;
             if (!target)
                 return makeError(ErrorCode::DbNotFound, QStringLiteral("no mark"));
             return *target;
@@ -150,7 +154,7 @@ private Q_SLOTS:
     void captureFilesAJpegIntoTheRecordAndShowsIt()
     {
         CaptureFixture fixture(baseSections + QStringLiteral("<report B_useFirstImgToPrintBox=\"True\"/>"
-                                                             "<Capture Cap_Beep=\"True\"/>"));
+                                                             "<Capture Cap_Beep=\"True\" I_CapDebounce=\"0\"/>"));
         auto window = fixture.createWindow();
         QVERIFY(window);
         CaptureWiring *capture = window->capture();
@@ -233,6 +237,177 @@ private Q_SLOTS:
 #else
         QSKIP("built without GStreamer");
 #endif
+    }
+
+    void previewMarksTestSources_data()
+    {
+        QTest::addColumn<QString>("sections");
+        QTest::addColumn<bool>("synthetic");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("synthetic frames") << QString() << true << true;
+#ifdef SONODESK_HAVE_GST
+        QTest::newRow("test pattern description") << QStringLiteral("<VideoGrabber S_GstSource=\"videotestsrc is-live=true\"/>") << false << true;
+        QTest::newRow("file source description") << QStringLiteral("<VideoGrabber S_GstSource=\"filesrc location=/nonexistent.mp4 ! decodebin\"/>")
+                                                 << false << true;
+        QTest::newRow("chosen device") << QString() << false << false;
+#endif
+    }
+    void previewMarksTestSources()
+    {
+        QFETCH(QString, sections);
+        QFETCH(bool, synthetic);
+        CaptureFixture fixture(QStringLiteral("<VideoCard type=\"3\"/>") + sections);
+        fixture.synthetic = synthetic;
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        window->capture()->startPreview();
+        QTEST(window->capture()->preview()->showsTestSignal(), "marked");
+        auto *mark = window->capture()->preview()->findChild<QLabel *>(QStringLiteral("LblTestSignal"));
+        QVERIFY(mark);
+        QCOMPARE(mark->text(), QStringLiteral("测试信号"));
+    }
+
+    void lostSignalIsRetriedAndReported()
+    {
+        CaptureFixture fixture(baseSections);
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        capture->setReconnectInterval(30);
+        capture->startPreview();
+        auto *source = qobject_cast<SyntheticCaptureSource *>(capture->backend());
+        QVERIFY(source && source->isRunning());
+        // Unplugged: the source fails and cannot start again for a while.
+        source->failInitialise(makeError(ErrorCode::CaptureSourceError, QStringLiteral("no such device")));
+        source->injectSourceError(makeError(ErrorCode::CaptureSourceError, QStringLiteral("device lost")));
+        const QString lost = QStringLiteral("视频信号中断，正在重新连接…");
+        QTRY_COMPARE(capture->preview()->statusText(), lost);
+        QCOMPARE(window->statusPanes()->message->text(), lost);
+        QVERIFY(capture->isReconnecting());
+        QTRY_VERIFY(source->journal().count(QStringLiteral("initialise")) >= 3); // retried by itself
+        QVERIFY(!source->isRunning());
+        QCOMPARE(capture->preview()->statusText(), lost);
+        // Plugged in again: the next attempt brings the video back.
+        source->failInitialise(std::nullopt);
+        QTRY_VERIFY(source->isRunning());
+        QVERIFY(!capture->isReconnecting());
+        QVERIFY(capture->preview()->statusText().isEmpty());
+        QCOMPARE(window->statusPanes()->message->text(), QStringLiteral("视频信号已恢复"));
+        QVERIFY(m_asked.isEmpty());
+    }
+
+    void reconnectIsOfferedToEveryUser()
+    {
+        CaptureFixture fixture(baseSections);
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        QVERIFY(!fixture.station.user().B_SysSetup);
+        capture->startPreview();
+        auto *source = qobject_cast<SyntheticCaptureSource *>(capture->backend());
+        QVERIFY(source);
+        QMenu *menu = capture->videoMenu();
+        QAction *reconnect = menu->findChild<QAction *>(QStringLiteral("N_ReconnectVideo"));
+        QVERIFY(reconnect);
+        QCOMPARE(reconnect->text(), QStringLiteral("重新连接视频"));
+        QVERIFY(reconnect->isEnabled());
+        QVERIFY(capture->reconnectMenuAction->isEnabled());
+        const int starts = int(source->journal().count(QStringLiteral("initialise")));
+        reconnect->trigger();
+        QVERIFY(source->isRunning());
+        QCOMPARE(int(source->journal().count(QStringLiteral("initialise"))), starts + 1);
+        QVERIFY(m_asked.isEmpty()); // no rights message
+    }
+
+    void freezeCaptionFollowsARestartedVideo_data()
+    {
+        QTest::addColumn<bool>("byError");
+        QTest::newRow("restarted after a source error") << true;
+        QTest::newRow("restarted by the settings dialog") << false;
+    }
+    void freezeCaptionFollowsARestartedVideo()
+    {
+        QFETCH(bool, byError);
+        CaptureFixture fixture(baseSections);
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        capture->setReconnectInterval(10);
+        capture->startPreview();
+        capture->N_freezClick();
+        QCOMPARE(capture->freezeToggleAction->text(), QStringLiteral("解冻"));
+        if (byError) {
+            auto *source = qobject_cast<SyntheticCaptureSource *>(capture->backend());
+            source->injectSourceError(makeError(ErrorCode::CaptureSourceError, QStringLiteral("lost")));
+            // Stopped by the error, then started again by the retry.
+            QTRY_VERIFY(source->journal().contains(QStringLiteral("stop")) && source->isRunning());
+        } else {
+            capture->backend()->stop();
+            capture->startPreview();
+        }
+        QVERIFY(!capture->backend()->isFrozen());
+        QCOMPARE(capture->freezeToggleAction->text(), QStringLiteral("冻结"));
+        QCOMPARE(capture->freezeToggleAction->property("Tag").toInt(), 0);
+    }
+
+    void openFolderNeedsTheRight_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("without B_inAndOut: refused") << false;
+        QTest::newRow("with B_inAndOut: opened through the desktop") << true;
+    }
+    void openFolderNeedsTheRight()
+    {
+        QFETCH(bool, right);
+        CaptureFixture fixture(baseSections);
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        QVERIFY(!capture->openFolderAction->isEnabled()); // no record yet
+        capture->onRecordChanged();
+        QAction *open = window->menus()->fileMenu->findChild<QAction *>(QStringLiteral("N_OpenPatientFolder"));
+        if (!open) {
+            for (QAction *action : window->menus()->fileMenu->actions())
+                if (action->objectName() == QLatin1String("N_OpenPatientFolder"))
+                    open = action;
+        }
+        QVERIFY(open);
+        QCOMPARE(open->text(), QStringLiteral("打开当前病人文件夹"));
+        QVERIFY(open->isEnabled());
+        fixture.station.user().B_inAndOut = right;
+        open->trigger();
+        if (right) {
+            QVERIFY(m_asked.isEmpty());
+            QCOMPARE(fixture.desktop.journal, QStringList{QStringLiteral("file ") + fixture.folder});
+        } else {
+            QCOMPARE(m_asked.size(), 1);
+            QCOMPARE(m_asked.first().text, QStringLiteral("    您没有权限来执行此操作！"));
+            QVERIFY(fixture.desktop.journal.isEmpty());
+        }
+    }
+
+    void autoFilledImageSentToAnotherBoxShowsThatBox()
+    {
+        CaptureFixture fixture(baseSections + QStringLiteral("<report B_useFirstImgToPrintBox=\"True\"/>"));
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = window->capture();
+        capture->startPreview();
+        capture->onRecordChanged();
+        capture->TB_CapImageClick();
+        QTRY_COMPARE(capture->buffer()->count(), 1);
+        QCOMPARE(capture->printSlotFile(1), capture->buffer()->at(0).fileName);
+        QCOMPARE(capture->buffer()->printCaption(0), QStringLiteral("打印[1]"));
+        // The menu of the thumbnail: "打印图片盒[&2]".
+        QTRY_VERIFY(capture->strip()->findChild<QLabel *>(QStringLiteral("Tmyimage1")));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(capture->strip()->findChild<QLabel *>(QStringLiteral("Tmyimage1")), &enter);
+        capture->strip()->menu()->findChild<QAction *>(QStringLiteral("N21"))->trigger();
+        QCOMPARE(capture->printSlotFile(2), capture->buffer()->at(0).fileName);
+        QCOMPARE(capture->buffer()->printCaption(0), QStringLiteral("打印[2]"));
+        QCOMPARE(capture->strip()->findChild<QLabel *>(QStringLiteral("Tmyimage1"))->toolTip(), QStringLiteral("第 1 幅,打印[2]"));
     }
 
     void freezeTogglesTheCaption()
@@ -332,6 +507,9 @@ private Q_SLOTS:
         QTest::newRow("no capture target: refused") << false << QString() << true;
         QTest::newRow("target without sub-path: refused, not into the root") << true << QString() << true;
         QTest::newRow("target of another record: into its folder") << true << QStringLiteral("\\cs\\2024\\03\\05\\1111") << false;
+        // The room marks refuse a stored path that leaves the image root; the capture
+        // went into the bare root.
+        QTest::newRow("unsafe stored path: refused, not into the root") << true << QStringLiteral("..\\..\\etc") << true;
     }
     void splitCapture()
     {
@@ -341,8 +519,11 @@ private Q_SLOTS:
         CaptureFixture fixture(baseSections + QStringLiteral("<WriteReport B_capRptStatusSplite=\"True\"/>"));
         fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
         const QString targetFolder = subPath.isEmpty() ? fixture.imageRoot() : fixture.examFolder(QStringLiteral("cs/2024/03/05/1111"));
-        if (marked)
+        const bool unsafe = subPath.contains(QLatin1String(".."));
+        if (marked && !unsafe)
             fixture.target = CaptureTarget{QStringLiteral("cs-2"), QStringLiteral("张三"), subPath, targetFolder, 0};
+        if (unsafe)
+            fixture.targetError = makeError(ErrorCode::UnsafePath, subPath);
         auto window = fixture.createWindow();
         QVERIFY(window);
         CaptureWiring *capture = window->capture();
@@ -352,7 +533,7 @@ private Q_SLOTS:
         capture->TB_CapImageClick();
         if (refused) {
             QCOMPARE(m_asked.size(), 1);
-            QCOMPARE(m_asked.first().text, QStringLiteral("没有采集目标病例,请先设置采集状态!"));
+            QCOMPARE(m_asked.first().text, unsafe ? QStringLiteral("图像路径出错") : QStringLiteral("没有采集目标病例,请先设置采集状态!"));
             QTest::qWait(50);
             QCOMPARE(filesBelow(fixture.imageRoot()), 0);
             QVERIFY(!capture->controller()->isBusy());

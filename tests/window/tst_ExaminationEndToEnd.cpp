@@ -9,6 +9,8 @@
 #include "app/window/PrintWiring.h"
 #include "app/window/StationAssembly.h"
 #include "app/window/Tmainform.h"
+#include "app/window/CaptureWiring.h"
+#include "capture/CaptureController.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "output/Trepform.h"
 #include "capture/ThumbnailStrip.h"
@@ -28,6 +30,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -170,7 +173,9 @@ void tst_ExaminationEndToEnd::oneExamination()
                 return child;
         return nullptr;
     };
-    for (int count = 1; count <= 3; ++count) {
+    // The test presses faster than a person: the debounce of double presses is off.
+    window.capture()->controller()->settings().debounceMs = 0;
+    for (int count = 1; count <= 4; ++count) {
         QTRY_VERIFY_WITH_TIMEOUT(window.tools()->capture->isEnabled(), 5000);
         window.tools()->capture->trigger();
         (void)QTest::qWaitFor([&] { return thumbnailAt(count - 1) || !shown.isEmpty(); }, 10000);
@@ -179,6 +184,16 @@ void tst_ExaminationEndToEnd::oneExamination()
         QCOMPARE(shown, QStringList());
         QCOMPARE(filesIn(imageFolder, QStringLiteral("c*.jpg")).size(), qsizetype(count));
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    }
+
+    // The fourth is deleted through the strip's menu: marked now, removed by the save.
+    {
+        QTRY_VERIFY(thumbnailAt(3));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10), thumbnailAt(3)->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(thumbnailAt(3), &menuEvent);
+        strip->menu()->findChild<QAction *>(QStringLiteral("N8"))->trigger();
+        strip->menu()->close();
+        QVERIFY(thumbnailAt(3)->toolTip().contains(QStringLiteral("已删除")));
     }
 
     // Each thumbnail to its print slot through the strip's menu.
@@ -218,7 +233,7 @@ void tst_ExaminationEndToEnd::oneExamination()
 
     {
         SqlStatement row(db.connection(), QStringLiteral("row"),
-                         QStringLiteral("SELECT name, csid, jinchasuojian, rtf_suoJian, rep_format FROM patient WHERE id = :id"));
+                         QStringLiteral("SELECT name, csid, jinchasuojian, rtf_suoJian, rep_format, ExFiedInt1 FROM patient WHERE id = :id"));
         row.bind(QStringLiteral("id"), id);
         QVERIFY(row.exec().ok());
         QVERIFY(row.next());
@@ -227,6 +242,20 @@ void tst_ExaminationEndToEnd::oneExamination()
         QVERIFY(row.text(QStringLiteral("jinchasuojian")).contains(QStringLiteral("肝脏大小正常")));
         QVERIFY(row.text(QStringLiteral("rtf_suoJian")).startsWith(QStringLiteral("{\\rtf1")));
         QCOMPARE(row.text(QStringLiteral("rep_format")), QStringLiteral("a4.fr3"));
+        // The count of what stays: the deleted fourth picture is not counted.
+        QCOMPARE(row.integer(QStringLiteral("ExFiedInt1")), 3);
+    }
+    QCOMPARE(filesIn(imageFolder, QStringLiteral("c*.jpg")).size(), qsizetype(3));
+
+    // A split capture into the room's capture target (this record holds the capture
+    // mark): the capture panel of today's list shows the target's new count.
+    {
+        auto *count = window.findChild<QLabel *>(QStringLiteral("lbl_CapImgCount"));
+        QVERIFY(count);
+        const QStringList kept = filesIn(imageFolder, QStringLiteral("c*.jpg"));
+        QVERIFY(QFile::copy(QDir(imageFolder).filePath(kept.first()), QDir(imageFolder).filePath(QStringLiteral("c2359599998.jpg"))));
+        Q_EMIT window.capture()->captureTargetCaptured(CaptureTarget{csid, patientName, QString(), imageFolder, 4});
+        QCOMPARE(count->text(), QStringLiteral("4"));
     }
     QCOMPARE(filesIn(imageFolder, QStringLiteral("rpt*.jpg")),
              (QStringList{QStringLiteral("rpt1.jpg"), QStringLiteral("rpt2.jpg"), QStringLiteral("rpt3.jpg")}));

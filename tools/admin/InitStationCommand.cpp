@@ -1,16 +1,20 @@
 #include "AdminCommand.h"
 
 #include "app/Station.h"
+#include "app/TSystemParams.h"
+#include "capture/CaptureSettings.h"
 
 namespace {
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    if (arguments.size() != 1) {
-        err << "usage: sonodesk-admin init-station DIR\n";
+    QStringList rest = arguments;
+    const bool demo = rest.removeAll(QStringLiteral("--demo")) > 0;
+    if (rest.size() != 1 || rest.first().startsWith(QLatin1String("--"))) {
+        err << "usage: sonodesk-admin init-station DIR [--demo]\n";
         return 2;
     }
-    const QString folder = sd::Station::resolveFolder(arguments.first());
+    const QString folder = sd::Station::resolveFolder(rest.first());
     QStringList created;
     const sd::Status status = sd::Station::initFolder(folder, &created);
     if (!status) {
@@ -19,12 +23,28 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     for (const QString &file : std::as_const(created))
         out << "created " << file << '\n';
+    if (demo) {
+        // Only the demonstration station films the test pattern; a real station uses the
+        // device chosen in "DS视频设置".
+        sd::TSystemParams settings;
+        sd::Status set = settings.LoadFromFile(folder + QStringLiteral("/config.xml"));
+        if (set)
+            set = sd::useDemoTestSource(settings);
+        if (!set) {
+            err << "sonodesk-admin: " << set.error().logText() << '\n';
+            return 1;
+        }
+        out << "video source: " << settings.ReadString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("S_GstSource"), QString())
+            << '\n';
+    }
     out << "station folder " << folder << (created.isEmpty() ? " is complete\n" : " ready\n");
     return 0;
 }
 
 const bool registered = registerAdminCommand(
-    {QStringLiteral("init-station"), QStringLiteral("DIR"),
-     QStringLiteral("creates a station folder with the default contents; existing files are kept"), run});
+    {QStringLiteral("init-station"), QStringLiteral("DIR [--demo]"),
+     QStringLiteral("creates a station folder with the default contents; existing files are kept; "
+                    "--demo makes it the demonstration station, filming a test pattern"),
+     run});
 
 } // namespace

@@ -11,6 +11,7 @@
 namespace sd {
 
 class CaptureBackend;
+class DesktopOpener;
 class SoundPlayer;
 
 // What the capture wiring needs of features that come on other branches. Each hook may
@@ -31,6 +32,9 @@ struct CaptureHooks
     std::function<std::unique_ptr<CaptureBackend>()> createBackend;
     // The capture sound (not owned); empty: the GStreamer player.
     SoundPlayer *sound = nullptr;
+    // Opens the examination's folder ("打开当前病人文件夹"; not owned). The window
+    // fills it with its own when empty.
+    DesktopOpener *desktop = nullptr;
 };
 
 } // namespace sd

@@ -20,6 +20,7 @@
 #include "capture/ThumbnailStrip.h"
 #include "capture/V4l2Device.h"
 #include "capture/VideoPreviewWidget.h"
+#include "platform/DesktopOpener.h"
 #include "platform/SoundPlayer.h"
 
 #ifdef SONODESK_HAVE_GST
@@ -47,6 +48,7 @@ namespace {
 
 const QString captureTitle = QStringLiteral("采集图像");
 const QString cardTitle = QStringLiteral("采集卡");
+const QString signalLostText = QStringLiteral("视频信号中断，正在重新连接…");
 
 // The identity switch that offers a card item in the video menu.
 bool cardOffered(const QString &objectName, const Company_Info &identity)
@@ -83,6 +85,8 @@ CaptureWiring::CaptureWiring(Tmainform &window, Station &station, CaptureHooks h
     , m_station(station)
     , m_hooks(std::move(hooks))
 {
+    m_reconnectTimer.setInterval(3000);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] { tryReconnect(); });
 }
 
 CaptureWiring::~CaptureWiring()
@@ -166,13 +170,11 @@ void CaptureWiring::setUp()
     if (m_backend) {
         log.add(cardTitle, QStringLiteral("type=%1 source=%2%3").arg(type).arg(m_backend->name(),
                                                                           m_settings.demo ? QStringLiteral(" (Demo)") : QString()));
-        connect(m_backend.get(), &CaptureBackend::sourceError, this, [this](const Error &error) {
-            m_station.log().error(cardTitle, error.logText());
-            m_window.statusPanes()->setMessage(error.userText() + QStringLiteral(": ") + error.detail);
-        });
+        connect(m_backend.get(), &CaptureBackend::sourceError, this, &CaptureWiring::onSourceError);
     }
     m_controller->setBackend(m_backend.get());
     m_preview->setBackend(m_backend.get());
+    followSource();
     if (m_demoPicture)
         showDemoPicture();
 
@@ -244,6 +246,7 @@ void CaptureWiring::startPreview()
             log.warning(cardTitle, correction);
     }
 #endif
+    followSource();
     if (!started.ok()) {
         log.error(cardTitle, started.error().logText());
         Messages::warning(QStringLiteral("初始化视频失败，\r请检查视频驱动是否正确安装，\r然后在视频设置中设置正确的视频参数!"),
@@ -253,11 +256,93 @@ void CaptureWiring::startPreview()
     log.add(cardTitle, m_backend->name() + QStringLiteral(": preview started"));
 }
 
+void CaptureWiring::followSource()
+{
+    const bool frozen = m_backend && m_backend->isFrozen();
+    if (freezeToggleAction) {
+        freezeToggleAction->setText(frozen ? QStringLiteral("解冻") : QStringLiteral("冻结"));
+        freezeToggleAction->setProperty("Tag", frozen ? 1 : 0);
+    }
+    if (m_preview) {
+        m_preview->setTestSignal(m_backend && !m_demoPicture && m_backend->isTestSource());
+        m_preview->setStatusText(m_signalLost ? signalLostText : QString());
+    }
+}
+
+void CaptureWiring::onSourceError(const Error &error)
+{
+    m_station.log().error(cardTitle, error.logText());
+    if (m_shutDown)
+        return;
+    m_signalLost = true;
+    m_window.statusPanes()->setMessage(signalLostText);
+    followSource();
+    m_reconnectTimer.start();
+}
+
+bool CaptureWiring::tryReconnect()
+{
+    if (m_shutDown || !m_backend) {
+        m_reconnectTimer.stop();
+        return false;
+    }
+    Status started;
+    if (!m_backend->isRunning())
+        started = m_backend->initialise();
+    if (!started.ok()) {
+        m_station.log().warning(cardTitle, QStringLiteral("reconnect: ") + started.error().logText());
+        return false;
+    }
+    m_reconnectTimer.stop();
+    if (m_signalLost) {
+        m_signalLost = false;
+        m_window.statusPanes()->setMessage(QStringLiteral("视频信号已恢复"));
+    }
+    m_station.log().add(cardTitle, m_backend->name() + QStringLiteral(": reconnected"));
+    followSource();
+    return true;
+}
+
+void CaptureWiring::reconnectVideo()
+{
+    if (!m_backend || m_shutDown || m_demoPicture)
+        return;
+    m_station.log().add(cardTitle, QStringLiteral("重新连接视频"));
+    m_backend->stop();
+    if (tryReconnect())
+        return;
+    m_signalLost = true;
+    m_window.statusPanes()->setMessage(signalLostText);
+    followSource();
+    m_reconnectTimer.start();
+}
+
+void CaptureWiring::openExaminationFolder()
+{
+    if (!m_station.user().B_inAndOut) {
+        refuseRight();
+        return;
+    }
+    const Result<QString> folder = m_hooks.examinationFolder ? m_hooks.examinationFolder() : Result<QString>(QString());
+    if (!folder.ok() || folder.value().trimmed().isEmpty()) {
+        m_station.log().add(captureTitle, QStringLiteral("打开当前病人文件夹: no examination open"));
+        return;
+    }
+    QDir().mkpath(folder.value());
+    const Status opened = m_hooks.desktop ? m_hooks.desktop->openFile(folder.value())
+                                          : Status(makeError(ErrorCode::NotImplemented, QStringLiteral("no desktop")));
+    if (!opened.ok()) {
+        m_station.log().error(captureTitle, opened.error().logText());
+        Messages::warning(QStringLiteral("无法打开文件夹: ") + folder.value(), QStringLiteral("打开当前病人文件夹"), &m_window);
+    }
+}
+
 void CaptureWiring::shutdown()
 {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_reconnectTimer.stop();
     if (m_fullScreen)
         m_fullScreen->close();
     if (m_preview)
@@ -281,6 +366,12 @@ void CaptureWiring::buildCommands()
     menus->operationMenu->addAction(unfreezeAction);
     videoSettingsMenuAction = namedAction(this, QStringLiteral("TBItem28"), QStringLiteral("视频设置"));
     menus->settingsMenu->addAction(videoSettingsMenuAction);
+    reconnectMenuAction = namedAction(this, QStringLiteral("N_ReconnectVideoMenu"), QStringLiteral("重新连接视频"));
+    menus->operationMenu->addAction(reconnectMenuAction);
+    openFolderAction = namedAction(this, QStringLiteral("N_OpenPatientFolder"), QStringLiteral("打开当前病人文件夹"), false);
+    menus->fileMenu->insertAction(menus->exitAction, openFolderAction);
+    connect(reconnectMenuAction, &QAction::triggered, this, &CaptureWiring::reconnectVideo);
+    connect(openFolderAction, &QAction::triggered, this, &CaptureWiring::openExaminationFolder);
 
     connect(m_window.tools()->capture, &QAction::triggered, this, &CaptureWiring::TB_CapImageClick);
     connect(captureImageAction, &QAction::triggered, this, &CaptureWiring::TB_CapImageClick);
@@ -316,9 +407,12 @@ void CaptureWiring::buildVideoMenu()
     videoSettingsAction = namedAction(m_videoMenu, QStringLiteral("N6"), QStringLiteral("视频设置"));
     freezeToggleAction = namedAction(m_videoMenu, QStringLiteral("N_freez"), QStringLiteral("冻结/解冻视频"));
     freezeToggleAction->setProperty("Tag", 0);
+    reconnectAction = namedAction(m_videoMenu, QStringLiteral("N_ReconnectVideo"), QStringLiteral("重新连接视频"));
     m_videoMenu->addAction(fullScreenAction);
     m_videoMenu->addAction(videoSettingsAction);
     m_videoMenu->addAction(freezeToggleAction);
+    m_videoMenu->addAction(reconnectAction);
+    connect(reconnectAction, &QAction::triggered, this, &CaptureWiring::reconnectVideo);
     connect(fullScreenAction, &QAction::triggered, this, &CaptureWiring::showFullScreen);
     connect(videoSettingsAction, &QAction::triggered, this, &CaptureWiring::N6Click);
     connect(freezeToggleAction, &QAction::triggered, this, &CaptureWiring::N_freezClick);
@@ -388,8 +482,7 @@ void CaptureWiring::N_freezClick()
         return;
     const bool frozen = !m_backend->isFrozen();
     m_backend->setFrozen(frozen);
-    freezeToggleAction->setText(frozen ? QStringLiteral("解冻") : QStringLiteral("冻结"));
-    freezeToggleAction->setProperty("Tag", frozen ? 1 : 0);
+    followSource();
     m_station.log().add(cardTitle, frozen ? QStringLiteral("frozen") : QStringLiteral("live"));
 }
 
@@ -444,7 +537,7 @@ void CaptureWiring::N6Click()
 
 void CaptureWiring::setCaptureEnabled(bool enabled)
 {
-    for (QAction *action : {m_window.tools()->capture, captureImageAction, freezeAction, unfreezeAction})
+    for (QAction *action : {m_window.tools()->capture, captureImageAction, freezeAction, unfreezeAction, openFolderAction})
         action->setEnabled(enabled);
     m_window.rightPanel()->setTabEnabled(RightPanel::CapturedImages, enabled);
 }
@@ -511,9 +604,13 @@ void CaptureWiring::captureToSplitTarget()
     if (target.ok() && !target.value().isUsable())
         target = makeError(ErrorCode::NoCaptureTarget, QStringLiteral("no capture target marked in room ") + m_station.roomName());
     if (!target.ok()) {
-        // Never into the bare image root: without a target nothing is captured.
+        // Never into the bare image root: without a target, or with a stored path that
+        // leaves the image root, nothing is captured.
         m_station.log().warning(QStringLiteral("[多态采集]"), target.error().logText());
-        Messages::warning(makeError(ErrorCode::NoCaptureTarget, QString()).userText(), captureTitle, &m_window);
+        Messages::warning(target.error().code == ErrorCode::UnsafePath
+                              ? QStringLiteral("图像路径出错")
+                              : makeError(ErrorCode::NoCaptureTarget, QString()).userText(),
+                          captureTitle, &m_window);
         return;
     }
     const CaptureTarget &marked = target.value();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -29,7 +30,12 @@ class VideoPreviewWidget;
 // the window goes), the capture commands ("前台采集", "采集图像", "冻结"/"解冻") enabled
 // while a record is open, the thumbnails of "已采图像" with the count "共 n幅", the six
 // print-image boxes, and the video panel's pop-up menu `videowindow_pop` (card choice,
-// "全屏", "视频设置", "冻结/解冻视频").
+// "全屏", "视频设置", "冻结/解冻视频", "重新连接视频").
+//
+// A running source that fails (unplugged, bus error) is started again every few seconds
+// while the preview and the status bar say "视频信号中断，正在重新连接…"; every user can
+// ask for it at once with "重新连接视频". The preview carries "测试信号" while a test or
+// file source feeds captures.
 //
 // The current examination comes through CaptureHooks::examinationFolder; the record
 // lifecycle calls onRecordChanged() when it opens, creates or closes a record.
@@ -63,6 +69,9 @@ public:
     // its picture came from the record's stored "rpt<N>.jpg".
     QString printSlotFile(int slot) const;
     bool isRecordOpen() const { return m_recordOpen; }
+    // The pause between two automatic reconnection attempts (default 3000 ms).
+    void setReconnectInterval(int ms) { m_reconnectTimer.setInterval(ms); }
+    bool isReconnecting() const { return m_reconnectTimer.isActive(); }
 
     QAction *captureImageAction = nullptr; // "采集图像"
     QAction *freezeAction = nullptr;       // "冻结"
@@ -71,6 +80,9 @@ public:
     QAction *fullScreenAction = nullptr;   // `N12` "全屏"
     QAction *videoSettingsAction = nullptr; // `N6` "视频设置"
     QAction *videoSettingsMenuAction = nullptr; // `TBItem28` "视频设置"
+    QAction *reconnectAction = nullptr;    // "重新连接视频" (video menu and "操作")
+    QAction *reconnectMenuAction = nullptr;
+    QAction *openFolderAction = nullptr;   // "打开当前病人文件夹" (`B_inAndOut`)
     QList<QAction *> cardActions;          // card items, type 0..5, then `Check_vt330`
 
 public Q_SLOTS:
@@ -83,6 +95,11 @@ public Q_SLOTS:
     void N_freezClick();
     // "视频设置": the settings dialog of the configured card type (`B_SysSetup`).
     void N6Click();
+    // "重新连接视频": stops the source and starts it again (any user).
+    void reconnectVideo();
+    // "打开当前病人文件夹": the examination's image folder through the desktop
+    // (`B_inAndOut`).
+    void openExaminationFolder();
 
 Q_SIGNALS:
     // The user started a capture on the shown record (its unsaved mark is set).
@@ -106,6 +123,12 @@ private:
     // The strip's "打印[n]" captions follow the boxes' pictures.
     void matchStripToPrintBoxes();
     void captureToSplitTarget();
+    // The source failed while running: say so and start retrying.
+    void onSourceError(const Error &error);
+    // One automatic attempt; true when the source runs again.
+    bool tryReconnect();
+    // The freeze caption, the test-signal mark and the status follow the source.
+    void followSource();
     void showStatusCount();
     bool hasSystemSetupRight() const;
     void refuseRight() const;
@@ -127,6 +150,8 @@ private:
     bool m_recordOpen = false;
     bool m_shutDown = false;
     CaptureTarget m_pendingTarget;
+    QTimer m_reconnectTimer;
+    bool m_signalLost = false;
 };
 
 } // namespace sd

@@ -56,14 +56,27 @@ void FeatureLinks::fillCaptureHooks(CaptureHooks &hooks)
         const Result<TcurrentCapPatientInfo> target = marks().ReadCaptureTarget();
         if (!target)
             return target.error();
-        CaptureTarget result;
-        result.csid = target.value().csid;
-        result.name = target.value().name;
-        result.subPath = target.value().imagePath;
-        result.imageFolder = target.value().folder;
-        result.imageCount = target.value().imageCount;
-        return result;
+        return captureTargetOf(marks(), target.value());
     };
+}
+
+Result<CaptureTarget> FeatureLinks::captureTargetOf(const RoomMarks &marks, const TcurrentCapPatientInfo &marked)
+{
+    CaptureTarget result;
+    result.csid = marked.csid;
+    result.name = marked.name;
+    result.subPath = marked.imagePath;
+    result.imageCount = marked.imageCount;
+    if (!marked.hasRecord())
+        return result; // no target marked: the capture is refused as such
+    // The folder a capture writes into is the one the shared path check accepts; a
+    // stored path it refuses (drive letter, "..", ":") files nothing, never into the
+    // bare image root the capture panel shows for it.
+    const Result<QString> folder = marks.captureFolder(marked);
+    if (!folder)
+        return folder.error();
+    result.imageFolder = folder.value();
+    return result;
 }
 
 UserCommands::Hooks FeatureLinks::userHooks()
@@ -141,7 +154,9 @@ void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
         };
         if (capture && capture->buffer()) {
             CaptureBuffer *buffer = capture->buffer();
-            hooks.capturedImageCount = [buffer] { return buffer->count(); };
+            // The saved count ("ExFiedInt1") is what stays: the same save removes the
+            // images marked for deletion.
+            hooks.capturedImageCount = [buffer] { return buffer->keptCount(); };
             hooks.imagesMarkedForDeletion = [buffer] { return buffer->markedForDeletion(); };
             // The strip reloads itself when the shown record changes (recordChanged below).
         }
@@ -178,6 +193,12 @@ void FeatureLinks::attach(Tmainform &window, TodayListWiring &todayList)
     if (todayList.controller()) {
         connect(todayList.controller(), &TodayListController::captureIntoRequested, this,
                 [this, &window](const QString &csid) { captureInto(window, csid); });
+    }
+    if (capture && todayList.controller()) {
+        // A split capture into the capture target: the capture panel reads the room's
+        // target again and shows its new count.
+        TodayListController *list = todayList.controller();
+        connect(capture, &CaptureWiring::captureTargetCaptured, list, [list] { list->refreshTargets(); });
     }
 }
 

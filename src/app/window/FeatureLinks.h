@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/UserCommands.h"
+#include "capture/CaptureTarget.h"
 #include "records/RoomMarks.h"
 
 #include <QObject>
@@ -34,6 +35,11 @@ public:
     UserCommands::Hooks userHooks();
     // After start-up, with the window and today's list in place.
     void attach(Tmainform &window, TodayListWiring &todayList);
+
+    // The split-capture target of a room mark: its folder is RoomMarks::captureFolder's
+    // (UnsafePath for a stored path that leaves the image root; an unmarked room gives
+    // an empty target).
+    static Result<CaptureTarget> captureTargetOf(const RoomMarks &marks, const TcurrentCapPatientInfo &marked);
 
 private:
     RoomMarks &marks();

@@ -229,7 +229,10 @@ void Tmainform::setUpVideoArea()
     // Demonstration mode shows a still picture instead of live video; the capture source
     // of the card type is created here and its preview started when the window shows.
     m_capturePage->setDemonstration(m_settings.demo);
-    m_capture = std::make_unique<CaptureWiring>(*this, m_station, m_services.capture);
+    CaptureHooks captureHooks = m_services.capture;
+    if (!captureHooks.desktop)
+        captureHooks.desktop = m_services.desktop;
+    m_capture = std::make_unique<CaptureWiring>(*this, m_station, std::move(captureHooks));
     m_capture->setUp();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/TSystemParams.h"
+#include "capture/CaptureSettings.h"
 #include "capture/VideoControls.h"
 #include "capture/VideoQualityDialog.h"
 
@@ -55,6 +56,11 @@ DsVideoSettingsDialog::DsVideoSettingsDialog(DsVideoSettingsContext context, con
     auto form = new QFormLayout;
     layout->addLayout(form);
 
+    m_sourceKind = namedCombo(this, QStringLiteral("CBXSourceKind"), QStringLiteral("视频来源"));
+    m_sourceKind->addItems({QStringLiteral("视频采集设备"), QStringLiteral("测试信号")});
+    m_testSource = new QLineEdit(this);
+    m_testSource->setObjectName(QStringLiteral("EdtGstSource"));
+    m_testSource->setAccessibleName(QStringLiteral("测试信号"));
     m_source = namedCombo(this, QStringLiteral("CBXVideoSource"), QStringLiteral("视频设备"));
     m_input = namedCombo(this, QStringLiteral("CBXVideoInput"), QStringLiteral("视频输入"));
     m_size = namedCombo(this, QStringLiteral("CBXVideoSize"), QStringLiteral("视频尺寸"));
@@ -70,19 +76,25 @@ DsVideoSettingsDialog::DsVideoSettingsDialog(DsVideoSettingsContext context, con
     compressorSettings->setEnabled(false);
     compressorRow->addWidget(compressorSettings);
 
+    form->addRow(QStringLiteral("视频来源"), m_sourceKind);
+    form->addRow(QStringLiteral("测试信号"), m_testSource);
     form->addRow(QStringLiteral("视频设备"), m_source);
     form->addRow(QStringLiteral("视频输入"), m_input);
     form->addRow(QStringLiteral("视频尺寸"), m_size);
     form->addRow(QStringLiteral("视频制式"), m_standard);
     form->addRow(QStringLiteral("视频压缩"), compressorRow);
     form->addRow(QStringLiteral("隔行处理"), m_deinterlacing);
-    if (!m_current.sourceDescription.isEmpty()) {
-        // A configured source description runs instead of the chosen device.
-        auto note = new QLabel(QStringLiteral("视频源: ") + m_current.sourceDescription, this);
-        note->setObjectName(QStringLiteral("LblGstSource"));
-        note->setWordWrap(true);
-        form->addRow(note);
-    }
+    // A stored source description runs instead of the chosen device; the choice is made
+    // here, in the open.
+    const bool testSource = !m_current.sourceDescription.isEmpty();
+    m_testSource->setText(testSource ? m_current.sourceDescription : demoTestSource());
+    m_sourceKind->setCurrentIndex(testSource ? 1 : 0);
+    m_testSource->setEnabled(testSource);
+    connect(m_sourceKind, &QComboBox::currentIndexChanged, this, &DsVideoSettingsDialog::onSourceKindChosen);
+    connect(m_testSource, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_sourceKind->currentIndex() == 1)
+            m_current.sourceDescription = text.trimmed();
+    });
     m_delay = new QLineEdit(QString::number(m_captureDelayMs), this);
     m_delay->setObjectName(QStringLiteral("EdtCapDelay"));
     m_delay->setAccessibleName(QStringLiteral("采集延时"));
@@ -139,14 +151,15 @@ DsVideoSettingsDialog::DsVideoSettingsDialog(DsVideoSettingsContext context, con
     m_devices = m_context.devices ? m_context.devices->devices() : QList<VideoDeviceInfo>{};
     QStringList names;
     for (const VideoDeviceInfo &device : m_devices)
-        names.append(device.name);
+        names.append(device.path.isEmpty() ? device.name : device.name + QStringLiteral(" (") + device.path + QLatin1Char(')'));
     // The stored name wins over the stored index, as when the source starts.
     const VideoDeviceChoice choice = VideoDeviceChoice::resolve(m_devices, m_current.deviceIndex, m_current.deviceName,
-                                                                m_current.sizeIndex, m_current.inputIndex,
+                                                                m_current.devicePath, m_current.sizeIndex, m_current.inputIndex,
                                                                 m_current.standardIndex);
     if (choice.device >= 0) {
         m_current.deviceIndex = choice.device;
         m_current.deviceName = m_devices.at(choice.device).name;
+        m_current.devicePath = m_devices.at(choice.device).path;
     }
     fill(m_source, names, m_current.deviceIndex);
     fill(m_compressor, m_context.devices ? m_context.devices->compressors() : QStringList{}, m_current.compressorIndex);
@@ -192,12 +205,22 @@ QString DsVideoSettingsDialog::devicePath() const
     return m_devices.at(m_current.deviceIndex).path;
 }
 
+void DsVideoSettingsDialog::onSourceKindChosen(int kind)
+{
+    const bool testSource = kind == 1;
+    m_testSource->setEnabled(testSource);
+    if (testSource && m_testSource->text().trimmed().isEmpty())
+        m_testSource->setText(demoTestSource());
+    m_current.sourceDescription = testSource ? m_testSource->text().trimmed() : QString();
+}
+
 void DsVideoSettingsDialog::onDeviceChosen(int index)
 {
     if (m_loading || index < 0 || index >= m_devices.size())
         return;
     m_current.deviceIndex = index;
     m_current.deviceName = m_devices.at(index).name;
+    m_current.devicePath = m_devices.at(index).path;
     VideoGBVideoDeviceSelected();
 }
 
@@ -208,8 +231,13 @@ void DsVideoSettingsDialog::VideoGBVideoDeviceSelected()
     if (m_current.deviceIndex >= 0 && m_current.deviceIndex < m_devices.size())
         device = m_devices.at(m_current.deviceIndex);
     QStringList sizes;
-    for (const QSize &size : device.sizes)
-        sizes.append(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    for (int i = 0; i < device.sizes.size(); ++i) {
+        const QSize size = device.sizes.at(i);
+        QString text = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        if (device.formatOf(i) == VideoDeviceInfo::jpegFormat())
+            text += QStringLiteral(" (MJPEG)");
+        sizes.append(text);
+    }
     fill(m_size, sizes, m_current.sizeIndex);
     fill(m_input, device.inputs, m_current.inputIndex);
     fill(m_standard, device.standards, m_current.standardIndex);
@@ -240,7 +268,9 @@ void DsVideoSettingsDialog::accept()
     m_aspect = qMax(0, m_aspectGroup->checkedId());
     if (TSystemParams *settings = m_context.settings) {
         const QString video = QStringLiteral("/config/video");
-        GstSourceSettings::rememberDevice(*settings, m_current.deviceIndex, m_current.deviceName);
+        GstSourceSettings::rememberDevice(*settings, m_current.deviceIndex, m_current.deviceName, m_current.devicePath);
+        // Empty: the chosen device feeds the station.
+        settings->WriteString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("S_GstSource"), m_current.sourceDescription);
         settings->WriteInteger(video, QStringLiteral("ds_VideoInputIndex"), m_current.inputIndex);
         settings->WriteInteger(video, QStringLiteral("ds_VideoSizeIndex"), m_current.sizeIndex);
         settings->WriteInteger(video, QStringLiteral("ds_videoStandardIndex"), m_current.standardIndex);

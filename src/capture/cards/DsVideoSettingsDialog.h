@@ -32,7 +32,9 @@ struct DsVideoSettingsContext
 
 // "DS视频设置" (card type 3, modal): device, input, size, analog standard, compressor
 // and deinterlacing chosen by index from the lists of the device; the capture delay
-// and the video panel's aspect. The preview stops while it is open. Changing the device
+// and the video panel's aspect; and whether the video comes from the chosen device or
+// from a test source ("/config/VideoGrabber" "S_GstSource", shown as "测试信号" on the
+// preview). The preview stops while it is open. Changing the device
 // refreshes sizes, inputs and standards at once (the standard box is enabled only for a
 // device that offers standards). "确定" writes the indexes, the device's name, the
 // delay and the aspect to config.xml and restarts the preview with them; "取消" (and
@@ -59,6 +61,8 @@ public:
 private:
     static void fill(QComboBox *box, const QStringList &items, int index);
     void onDeviceChosen(int index);
+    // "视频来源": 0 the chosen device, 1 the test source of the description box.
+    void onSourceKindChosen(int kind);
     void openQuality();
     QString devicePath() const;
 
@@ -70,6 +74,8 @@ private:
     int m_aspect;
     bool m_loading = false;
 
+    QComboBox *m_sourceKind = nullptr;
+    QLineEdit *m_testSource = nullptr;
     QComboBox *m_source = nullptr;
     QComboBox *m_input = nullptr;
     QComboBox *m_size = nullptr;

@@ -85,7 +85,7 @@ Status GstCaptureSource::startSource()
         // v4l2src keeps the device's input and standard: they are chosen on the node
         // before the pipeline opens it.
         const VideoDeviceChoice choice = VideoDeviceChoice::resolve(devices, m_settings.deviceIndex, m_settings.deviceName,
-                                                                    m_settings.sizeIndex, m_settings.inputIndex,
+                                                                    m_settings.devicePath, m_settings.sizeIndex, m_settings.inputIndex,
                                                                     m_settings.standardIndex);
         if (choice.device >= 0) {
             m_devicePath = devices.at(choice.device).path;

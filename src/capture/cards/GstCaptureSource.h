@@ -29,6 +29,8 @@ public:
     ~GstCaptureSource() override;
 
     QString name() const override { return QStringLiteral("GStreamer"); }
+    // A source description (test pattern, file) feeds the station instead of a device.
+    bool isTestSource() const override { return !m_settings.sourceDescription.isEmpty(); }
 
     // Initialises GStreamer once per process; false (with a warning logged by the
     // caller) when it is not usable.

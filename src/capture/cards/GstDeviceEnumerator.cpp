@@ -39,11 +39,8 @@ QList<VideoDeviceInfo> GstDeviceEnumerator::devices()
                 const GstStructure *structure = gst_caps_get_structure(caps, i);
                 int width = 0;
                 int height = 0;
-                if (gst_structure_get_int(structure, "width", &width) && gst_structure_get_int(structure, "height", &height)) {
-                    const QSize size(width, height);
-                    if (!info.sizes.contains(size))
-                        info.sizes.append(size);
-                }
+                if (gst_structure_get_int(structure, "width", &width) && gst_structure_get_int(structure, "height", &height))
+                    info.addSize(QSize(width, height), QString::fromUtf8(gst_structure_get_name(structure)));
             }
             gst_caps_unref(caps);
         }
@@ -56,6 +53,7 @@ QList<VideoDeviceInfo> GstDeviceEnumerator::devices()
     g_list_free_full(list, gst_object_unref);
     gst_device_monitor_stop(monitor);
     gst_object_unref(monitor);
+    sortByPath(result);
     return result;
 }
 

@@ -4,8 +4,9 @@
 
 namespace sd {
 
-// The video capture devices GStreamer's device monitor finds ("Video/Source"), in the
-// order it reports them, with inputs and analog standards asked of V4L2. GUI thread.
+// The video capture devices GStreamer's device monitor finds ("Video/Source"), ordered
+// by device node, with their sizes in raw or MJPEG form and the inputs and analog
+// standards asked of V4L2. GUI thread.
 class GstDeviceEnumerator final : public VideoDeviceEnumerator
 {
 public:

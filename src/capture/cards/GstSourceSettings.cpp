@@ -34,6 +34,7 @@ GstSourceSettings GstSourceSettings::read(TSystemParams &settings)
     result.sourceDescription = settings.ReadString(grabber, QStringLiteral("S_GstSource"), QString()).trimmed();
     result.deviceIndex = readIndex(settings, video, QStringLiteral("ds_VideoSourceIndex"));
     result.deviceName = settings.ReadString(grabber, QStringLiteral("VideoSourceName"), QString());
+    result.devicePath = settings.ReadString(grabber, QStringLiteral("VideoSourcePath"), QString());
     result.inputIndex = readIndex(settings, video, QStringLiteral("ds_VideoInputIndex"));
     result.sizeIndex = readIndex(settings, video, QStringLiteral("ds_VideoSizeIndex"));
     result.standardIndex = readIndex(settings, video, QStringLiteral("ds_videoStandardIndex"));
@@ -42,10 +43,11 @@ GstSourceSettings GstSourceSettings::read(TSystemParams &settings)
     return result;
 }
 
-void GstSourceSettings::rememberDevice(TSystemParams &settings, int index, const QString &name)
+void GstSourceSettings::rememberDevice(TSystemParams &settings, int index, const QString &name, const QString &path)
 {
     settings.WriteInteger(QStringLiteral("/config/video"), QStringLiteral("ds_VideoSourceIndex"), index);
     settings.WriteString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("VideoSourceName"), name);
+    settings.WriteString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("VideoSourcePath"), path);
 }
 
 QStringList GstSourceSettings::deinterlacingCaptions()
@@ -82,8 +84,8 @@ Result<QString> GstSourceSettings::pipeline(const QList<VideoDeviceInfo> &device
     if (!sourceDescription.isEmpty()) {
         source = sourceDescription;
     } else {
-        const VideoDeviceChoice choice = VideoDeviceChoice::resolve(devices, deviceIndex, deviceName, sizeIndex,
-                                                                    inputIndex, standardIndex);
+        const VideoDeviceChoice choice = VideoDeviceChoice::resolve(devices, deviceIndex, deviceName, devicePath,
+                                                                    sizeIndex, inputIndex, standardIndex);
         if (corrections)
             corrections->append(choice.corrections);
         if (choice.device < 0)
@@ -92,8 +94,17 @@ Result<QString> GstSourceSettings::pipeline(const QList<VideoDeviceInfo> &device
         if (!isPlainDevicePath(path))
             return makeError(ErrorCode::CaptureDeviceMissing, QStringLiteral("unusable device path \"%1\"").arg(path));
         source = QStringLiteral("v4l2src device=\"%1\"").arg(path);
-        if (choice.size.isValid())
-            source += QStringLiteral(" ! video/x-raw,width=%1,height=%2").arg(choice.size.width()).arg(choice.size.height());
+        if (choice.size.isValid()) {
+            // The caps the device offers the size in: MJPEG-only sizes are decoded here,
+            // asking them as raw video would fail to negotiate.
+            const bool jpeg = choice.format == VideoDeviceInfo::jpegFormat();
+            source += QStringLiteral(" ! %1,width=%2,height=%3")
+                          .arg(jpeg ? VideoDeviceInfo::jpegFormat() : VideoDeviceInfo::rawFormat())
+                          .arg(choice.size.width())
+                          .arg(choice.size.height());
+            if (jpeg)
+                source += QStringLiteral(" ! jpegdec");
+        }
     }
     QString description = source;
     const QString method = deinterlaceMethod(deinterlacing);

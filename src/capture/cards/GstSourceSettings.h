@@ -20,6 +20,7 @@ struct GstSourceSettings
     QString sourceDescription;
     int deviceIndex = 0;      // "/config/video" "ds_VideoSourceIndex"
     QString deviceName;       // "/config/VideoGrabber" "VideoSourceName"
+    QString devicePath;       // "/config/VideoGrabber" "VideoSourcePath" ("/dev/video0")
     int inputIndex = 0;       // "/config/video" "ds_VideoInputIndex"
     int sizeIndex = 0;        // "/config/video" "ds_VideoSizeIndex"
     int standardIndex = 0;    // "/config/video" "ds_videoStandardIndex"
@@ -27,9 +28,10 @@ struct GstSourceSettings
     int deinterlacing = 0;    // "/config/video" "dvsg_video_deinterlacing", 0..5
 
     static GstSourceSettings read(TSystemParams &settings);
-    // Stores the chosen device's name beside its index, so that the device is found
-    // again when the order of devices changes.
-    static void rememberDevice(TSystemParams &settings, int index, const QString &name);
+    // Stores the chosen device's name and node beside its index, so that the device is
+    // found again when the order of devices changes, and told apart from an identical
+    // one.
+    static void rememberDevice(TSystemParams &settings, int index, const QString &name, const QString &path);
 
     // The deinterlacing captions of the settings dialog, index 0..5.
     static QStringList deinterlacingCaptions();
@@ -37,7 +39,7 @@ struct GstSourceSettings
     static QString deinterlaceMethod(int mode);
 
     // The whole pipeline: source (description or v4l2src of the chosen device), caps
-    // for the chosen size, deinterlacing, conversion to BGRx and a tee with the frame
+    // for the chosen size in its format (MJPEG sizes decoded by jpegdec), deinterlacing, conversion to BGRx and a tee with the frame
     // branch (appsink "sd_frames") and the recording branch (fakesink "sd_record" until
     // a recorder takes it). CaptureDeviceMissing when neither a description nor a
     // device is there.
