@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int rootCount = 50;
@@ -28,11 +30,16 @@ const QString organs[] = {QStringLiteral("肝脏"), QStringLiteral("胆囊"), QS
 
 int templateZid = 0;
 
+// Owned by main() and closed there while Qt's SQL module still holds its connection
+// list: a function-local static was destroyed after it at exit, which crashed every run.
+std::unique_ptr<sd::DbConnection> openDatabase;
+
 sd::DbConnection &database()
 {
-    static sd::DbConnection connection;
-    if (connection.isOpen())
-        return connection;
+    if (openDatabase && openDatabase->isOpen())
+        return *openDatabase;
+    openDatabase = std::make_unique<sd::DbConnection>();
+    sd::DbConnection &connection = *openDatabase;
     sd::DbLink link;
     link.provider = sd::DbProvider::SQLite;
     link.dataSource = QStringLiteral(":memory:");
@@ -111,5 +118,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    openDatabase.reset();
     return 0;
 }

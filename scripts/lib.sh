@@ -10,7 +10,7 @@ SONODESK_PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libxlsxwriter-dev libbenchmark-dev
   postgresql sqlite3
-  fonts-noto-cjk xvfb xauth poppler-utils
+  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb xauth poppler-utils
   qt6-image-formats-plugins
 )
 

@@ -3,11 +3,14 @@
 #include "output/PictureArrangement.h"
 #include "output/ReportData.h"
 #include "output/TemplateFonts.h"
+#include "capture/JpegCodec.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QtMath>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -108,15 +111,47 @@ std::shared_ptr<QTextDocument> makeDocument(const ReportObject &object, const Re
     font.setItalic(object.font.style & FontItalic);
     font.setHintingPreference(QFont::PreferNoHinting);
     document->setDefaultFont(font);
+    if (object.kind == ReportObjectKind::RichText && object.textPointSize > 0) {
+        QTextCursor all(document.get());
+        all.select(QTextCursor::Document);
+        QTextCharFormat size;
+        size.setFontPointSize(object.textPointSize);
+        all.mergeCharFormat(size);
+    }
     document->setDocumentMargin(0);
     document->setTextWidth(qMax(1.0, object.rect.width() - 2 * object.gapX));
     return std::shared_ptr<QTextDocument>(document.release());
 }
 
-QImage pictureOf(const ReportObject &object, const ReportExpressionContext &context)
+// Print pictures are decoded for this resolution: enough for paper, and the PDF and the
+// 200 dpi report image do not carry (or encode) more pixels than that.
+constexpr double PicturePrintDpi = 300.0;
+
+// A JPEG file decoded at the smallest scale that still covers what it prints at (its
+// rectangle in template pixels, 96 per inch, less what keeping its aspect ratio leaves
+// empty) at PicturePrintDpi. A picture drawn at its own size is decoded whole.
+QImage printPicture(const ReportObject &object, const QSizeF &rect)
+{
+    const QString &file = object.pictureFile;
+    QSizeF size = rect;
+    if (object.keepAspectRatio && object.pictureFileSize.isValid())
+        size = QSizeF(object.pictureFileSize).scaled(rect, Qt::KeepAspectRatio);
+    const double factor = PicturePrintDpi / 96.0;
+    const QSize target(qMax(1, qCeil(size.width() * factor)), qMax(1, qCeil(size.height() * factor)));
+    Result<QImage> decoded = JpegCodec::decodeFile(file, object.stretched ? target : QSize());
+    if (decoded)
+        return decoded.value();
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QImage pictureOf(const ReportObject &object, const ReportExpressionContext &context, const QSizeF &printedSize)
 {
     if (!object.image.isNull())
         return object.image;
+    if (!object.pictureFile.isEmpty())
+        return printPicture(object, printedSize);
     if (!object.dataField.isEmpty() && context.data) {
         const int row = object.dataSet.compare(context.dataSet, Qt::CaseInsensitive) == 0 ? context.row : 0;
         const QVariant value = context.data->value(object.dataSet, row, object.dataField);
@@ -195,7 +230,7 @@ LaidBand BandLayout::layout(const ReportBand &band, double left, double width, c
             if (item.document)
                 item.documentBottom = item.document->size().height();
         } else if (object.kind == ReportObjectKind::Picture) {
-            item.object.image = pictureOf(object, context);
+            item.object.image = pictureOf(object, context, object.rect.size());
         }
         Node node;
         node.object = i;
@@ -246,7 +281,7 @@ LaidBand BandLayout::layout(const ReportBand &band, double left, double width, c
             if (arrangedRects[i].isNull())
                 continue; // a print picture beyond the number shown
             items[i].rect = arrangedRects[i].translated(left, areaShift);
-            items[i].object.image = pictureOf(band.objects[i], context);
+            items[i].object.image = pictureOf(band.objects[i], context, arrangedRects[i].size());
         }
         laid.items.push_back(std::move(items[i]));
     }

@@ -88,7 +88,7 @@ std::optional<PictureArrangement::Plan> PictureArrangement::plan(const ReportBan
                                                    : plan.designArea.united(band.objects[index].rect);
     std::stable_partition(pictures.begin(), pictures.end(),
                           [&band](const std::pair<int, int> &picture) {
-                              return !band.objects[picture.second].image.isNull();
+                              return band.objects[picture.second].hasPicture();
                           });
     const int count = std::clamp(band.tag, 0, qMin(6, int(pictures.size())));
     plan.rects = arrange(count, bandWidth, plan.designArea.top());

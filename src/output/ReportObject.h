@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 namespace sd {
@@ -78,6 +79,9 @@ struct ReportObject
     QString dataSet;
     QString dataField;
     QString richText;
+    // Rich text: > 0 prints every character at this size (the report font size "字号");
+    // 0 keeps the sizes the text carries.
+    double textPointSize = 0.0;
 
     // Picture.
     bool stretched = true;
@@ -85,6 +89,12 @@ struct ReportObject
     bool center = false;
     QString fileLink;
     QImage image;
+    // A JPEG picture file set by the program, decoded when the layout knows the size it
+    // prints at (pictureFileSize: its size in pixels, from the header).
+    QString pictureFile;
+    QSize pictureFileSize;
+
+    bool hasPicture() const { return !image.isNull() || !pictureFile.isEmpty(); }
 
     // Line and shape.
     bool diagonal = false;

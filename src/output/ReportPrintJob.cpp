@@ -139,7 +139,6 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
 
     if (context.noticesBeforePrint)
         context.noticesBeforePrint();
-    noteFailure(states.increasePrintCount(context.csid), QStringLiteral("打印次数"), context.log, failures);
     for (int i = 0; i < 2; ++i) {
         if (choices.extraField[i].has_value())
             noteFailure(states.setExtraField(context.csid, i, *choices.extraField[i]),
@@ -147,7 +146,6 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
     }
     if (context.requestUploads)
         context.requestUploads();
-    noteFailure(states.MarkReportPrinted(context.id), QStringLiteral("MarkReportPrinted"), context.log, failures);
 
     // The report image: printing goes on even when it could not be made.
     const Result<QString> folder = context.writableFolder ? context.writableFolder()
@@ -173,12 +171,16 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
         log(context.log, previewTitle(), QStringLiteral("打印任务已提交到的打印机"));
     }
 
-    if (context.noticesAfterPrint && outcome == Outcome::Printed)
-        context.noticesAfterPrint();
+    // The print count and the printed mark only once the printer has taken the job: a
+    // report that did not come out is neither counted nor locked as printed.
+    if (outcome == Outcome::Printed) {
+        noteFailure(states.increasePrintCount(context.csid), QStringLiteral("打印次数"), context.log, failures);
+        noteFailure(states.MarkReportPrinted(context.id), QStringLiteral("MarkReportPrinted"), context.log, failures);
+        if (context.noticesAfterPrint)
+            context.noticesAfterPrint();
+    }
     noteFailure(states.setPositiveFlag(context.csid, choices.positiveFlag), QStringLiteral("yinyangxing"),
                 context.log, failures);
-    if (outcome == Outcome::Printed)
-        noteFailure(states.MarkReportPrinted(context.id), QStringLiteral("MarkReportPrinted"), context.log, failures);
     if (!failures.isEmpty()) {
         Messages::warning(QStringLiteral("报告状态保存失败: ") + failures.join(QStringLiteral(", ")),
                           previewTitle(), parent);

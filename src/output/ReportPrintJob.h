@@ -56,9 +56,10 @@ struct ReportPrintChoices
 };
 
 // "打印" of the report preview, in its order: the printing right (and the fee
-// confirmation when the fee check is on), the print count, the extra fields, the
-// uploads, MarkReportPrinted, the report image "PrtFmt.jpg", the printer, the positive
-// flag and MarkReportPrinted again. Messages go through Messages and the run-time log.
+// confirmation when the fee check is on), the extra fields, the uploads, the report
+// image "PrtFmt.jpg", the printer; once the printer has taken the job the print count,
+// MarkReportPrinted and the notices after printing; then the positive flag. Messages go
+// through Messages and the run-time log.
 // Widget-free apart from the optional printer dialog hook; GUI thread.
 class ReportPrintJob
 {
@@ -66,8 +67,8 @@ public:
     enum class Outcome {
         Refused,       // no right / no fee confirmation: nothing was written
         Printed,       // the printer took the job
-        PrintFailed,   // the state was written but the printer failed (message shown)
-        Cancelled,     // the printer dialog was cancelled after the state was written
+        PrintFailed,   // the printer failed: not counted, not marked printed (message shown)
+        Cancelled,     // the printer dialog was cancelled: nothing was written
     };
 
     static Outcome print(const ReportPrintContext &context, const ReportLayout &layout,

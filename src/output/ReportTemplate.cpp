@@ -59,10 +59,22 @@ bool ReportTemplate::setPictureFile(const QString &name, const QString &filePath
         return false;
     QImageReader reader(filePath);
     reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return false;
+    // A JPEG (the print pictures, captured frames) is decoded by the layout at the size
+    // it prints, which reads a 1080p frame in a fraction of a full decode.
+    const QSize size = reader.size();
+    if (reader.format() == "jpeg" && size.isValid() && reader.transformation() == QImageIOHandler::TransformationNone) {
+        object->image = QImage();
+        object->pictureFile = filePath;
+        object->pictureFileSize = size;
+        return true;
+    }
     const QImage image = reader.read();
     if (image.isNull())
         return false;
     object->image = image;
+    object->pictureFile.clear();
     return true;
 }
 
@@ -72,6 +84,9 @@ bool ReportTemplate::setFontSize(const QString &name, double pointSize)
     if (!object || pointSize <= 0.0)
         return false;
     object->font.pointSize = pointSize;
+    // A rich text carries its own sizes; the report size overrides them all.
+    if (object->kind == ReportObjectKind::RichText)
+        object->textPointSize = pointSize;
     return true;
 }
 

@@ -35,6 +35,7 @@ public:
     bool setPicture(const QString &name, const QImage &image);
     // Loads the picture file; false (object left empty) when it is missing or unreadable.
     bool setPictureFile(const QString &name, const QString &filePath);
+    // The object's font size; a rich-text object prints all its text at that size.
     bool setFontSize(const QString &name, double pointSize);
     bool setFontName(const QString &name, const QString &family);
     bool setBandTag(const QString &name, int tag);

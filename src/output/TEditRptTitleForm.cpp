@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "output/ReportTitles.h"
+#include "report/GuardedPlainTextEdit.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -19,7 +20,7 @@ TEditRptTitleForm::TEditRptTitleForm(ReportTitles &titles, QWidget *parent)
     setAccessibleName(windowTitle());
     resize(420, 320);
 
-    memo = new QPlainTextEdit(this);
+    memo = new GuardedPlainTextEdit(this);
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setAccessibleName(QStringLiteral("报告单标题"));
     memo->setPlainText(titles.fileLines().join(QLatin1Char('\n')));

@@ -28,6 +28,10 @@ public:
     virtual void stop() = 0;
     // Full path of the listening socket (empty before start()).
     virtual QString socketName() const = 0;
+    // Sends message to the connected peer that named itself peer (IpcMessage::PeerName),
+    // the last one when several did. IpcFailed when no such peer is connected (the case
+    // of a missing window) or the write fails. GUI thread.
+    virtual Status sendTo(const QString &peer, const IpcMessage &message) = 0;
 
 Q_SIGNALS:
     void messageReceived(const sd::IpcMessage &message);

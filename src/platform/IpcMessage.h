@@ -15,10 +15,14 @@ namespace sd {
 // The kinds keep the numbers the outside calling and HIS programs already use:
 //   1125 HIS hand-over: the HIS bridge has written HisPatient.ini (payload empty);
 //   1126 calling hand-over: payload = the registration id ("jhid") as GBK text;
-//   74   text message (the WM_COPYDATA texts of the fee-check and paste peers), GBK.
+//   74   text message (the WM_COPYDATA texts of the fee-check and paste peers), GBK;
+//   1    peer name: a peer that wants messages from the station names itself once after
+//        connecting (payload = its name as GBK text, e.g. the fee program "防漏费系统接口");
+//        the station then sends to it on the same connection.
 struct IpcMessage
 {
     enum Kind : std::uint32_t {
+        PeerName = 1,
         Text = 74,
         HisPort = 1125,
         JiaoHao = 1126,

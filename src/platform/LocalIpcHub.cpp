@@ -92,6 +92,7 @@ void LocalIpcHub::stop()
         it.key()->deleteLater();
     }
     m_readers.clear();
+    m_peers.clear();
     m_server->close();
     m_server->deleteLater();
     m_server = nullptr;
@@ -114,7 +115,7 @@ void LocalIpcHub::acceptPending()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             readFrom(socket);
-            m_readers.remove(socket);
+            forget(socket);
             socket->deleteLater();
         });
         readFrom(socket);
@@ -132,13 +133,36 @@ void LocalIpcHub::readFrom(QLocalSocket *socket)
     Result<QList<IpcMessage>> messages = it->feed(bytes);
     if (!messages) {
         // A peer speaking something else is dropped; the hub carries on.
-        m_readers.erase(it);
+        forget(socket);
+        socket->disconnect(this);
         socket->abort();
         socket->deleteLater();
         return;
     }
-    for (const IpcMessage &message : messages.value())
+    for (const IpcMessage &message : messages.value()) {
+        if (message.kind == IpcMessage::PeerName) {
+            m_peers.insert(message.text(), socket);
+            continue;
+        }
         Q_EMIT messageReceived(message);
+    }
+}
+
+void LocalIpcHub::forget(QLocalSocket *socket)
+{
+    m_readers.remove(socket);
+    m_peers.removeIf([socket](const auto &entry) { return entry.value() == socket; });
+}
+
+Status LocalIpcHub::sendTo(const QString &peer, const IpcMessage &message)
+{
+    QLocalSocket *target = m_peers.value(peer);
+    if (!target || target->state() != QLocalSocket::ConnectedState)
+        return makeError(ErrorCode::IpcFailed, peer + QStringLiteral(": not connected"));
+    const QByteArray frame = message.encode();
+    if (target->write(frame) != frame.size() || !target->flush())
+        return makeError(ErrorCode::IpcFailed, peer + QStringLiteral(": ") + target->errorString());
+    return {};
 }
 
 } // namespace sd

@@ -34,6 +34,7 @@ public:
     Status start() override;
     void stop() override;
     QString socketName() const override { return m_socketName; }
+    Status sendTo(const QString &peer, const IpcMessage &message) override;
     QString discoveryFileName() const;
 
     // Replaces the uid check (tests: simulate a peer of another user).
@@ -45,6 +46,7 @@ public:
 private:
     void acceptPending();
     void readFrom(QLocalSocket *socket);
+    void forget(QLocalSocket *socket);
 
     QString m_folder;
     QString m_name;
@@ -52,6 +54,7 @@ private:
     QLocalServer *m_server = nullptr;
     PeerCheck m_peerCheck;
     QHash<QLocalSocket *, IpcFrameReader> m_readers;
+    QHash<QString, QLocalSocket *> m_peers; // named peers: the last connection to take the name
 };
 
 } // namespace sd

@@ -18,7 +18,7 @@
 
 namespace sd {
 
-ReportEditor::ReportEditor(Role role, QWidget *parent) : QTextEdit(parent), m_role(role)
+ReportEditor::ReportEditor(Role role, QWidget *parent) : GuardedTextEdit(parent), m_role(role)
 {
     ReportFonts::installSubstitutions();
     const bool findings = role == Role::Findings;
@@ -36,7 +36,7 @@ ReportEditor::ReportEditor(Role role, QWidget *parent) : QTextEdit(parent), m_ro
 
 QByteArray ReportEditor::rtf() const
 {
-    return RtfWriter::write(*document());
+    return RtfWriter::write(*document(), m_defaultColor);
 }
 
 QString ReportEditor::plainText() const
@@ -112,6 +112,9 @@ void ReportEditor::applyDefaultFont(const ReportEditorSettings::EditorFont &font
     if (font.color.isValid())
         colours.setColor(QPalette::Text, font.color);
     setPalette(colours);
+    // The stored text carries the colour the screen shows; black is what the automatic
+    // colour prints anyway.
+    m_defaultColor = font.color.isValid() && font.color.rgb() != QColor(Qt::black).rgb() ? font.color : QColor();
     QTextCharFormat format;
     format.setFontFamilies(QStringList{font.name});
     format.setFontPointSize(font.size);
@@ -178,13 +181,13 @@ void ReportEditor::pasteAtStart()
 
 bool ReportEditor::canInsertFromMimeData(const QMimeData *source) const
 {
-    return (source && source->hasImage()) || QTextEdit::canInsertFromMimeData(source);
+    return (source && source->hasImage()) || GuardedTextEdit::canInsertFromMimeData(source);
 }
 
 void ReportEditor::insertFromMimeData(const QMimeData *source)
 {
     if (!source || !source->hasImage() || source->hasText()) {
-        QTextEdit::insertFromMimeData(source);
+        GuardedTextEdit::insertFromMimeData(source);
         return;
     }
     const QImage image = qvariant_cast<QImage>(source->imageData());

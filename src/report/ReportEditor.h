@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/Result.h"
+#include "report/GuardedTextEdit.h"
 #include "report/ReportEditorSettings.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
-#include <QTextEdit>
 
 
 
@@ -16,7 +17,7 @@ namespace sd {
 // One of the two rich report editors: findings ("超声表现", r_t) or impression
 // ("超声提示", r_bgts). Holds the report text as a document that is stored as RTF and
 // as its plain-text twin; the default font is 宋体 14 points.
-class ReportEditor : public QTextEdit
+class ReportEditor : public GuardedTextEdit
 {
     Q_OBJECT
 
@@ -66,7 +67,8 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    // Pictures on the clipboard are pasted as images of the document (stored in the RTF).
+    // Pictures on the clipboard are pasted as images of the document (stored in the RTF);
+    // a clipboard without any format pastes nothing.
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -76,6 +78,7 @@ private:
     QString m_lastChoice;
     QPointer<QMenu> m_menu;
     int m_pastedImages = 0;
+    QColor m_defaultColor; // the configured text colour, written with the text (not black)
 };
 
 } // namespace sd

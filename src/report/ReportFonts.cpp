@@ -1,6 +1,7 @@
 #include "report/ReportFonts.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace sd::ReportFonts {
@@ -28,6 +29,21 @@ const QStringList &sansFamilies()
     return families;
 }
 
+QStringList serifSubstitutes()
+{
+    // AR PL UMing and WenQuanYi Zen Hei first: each glyph of theirs stands for one
+    // character, so a PDF's text layer gives back exactly what was printed. The Noto CJK
+    // fonts share glyphs between ideographs and radicals (示 and ⽰) and shape digits to
+    // glyphs their character map does not name, which the PDF writer then maps to the
+    // radicals or to nothing.
+    return {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+}
+
+QStringList sansSubstitutes()
+{
+    return {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")};
+}
+
 } // namespace
 
 QStringList logicalFamilies()
@@ -37,8 +53,8 @@ QStringList logicalFamilies()
 
 void installSubstitutions()
 {
-    const QStringList serif{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
-    const QStringList sans{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")};
+    const QStringList serif = serifSubstitutes();
+    const QStringList sans = sansSubstitutes();
     for (const QString &family : serifFamilies()) {
         QFont::removeSubstitutions(family);
         QFont::insertSubstitutions(family, serif);
@@ -52,7 +68,14 @@ void installSubstitutions()
 QString drawingFamily(const QString &family)
 {
     const QStringList substitutes = QFont::substitutes(family);
-    return substitutes.isEmpty() ? family : substitutes.first();
+    if (substitutes.isEmpty())
+        return family;
+    // The first substitute that is installed; the first one when none is.
+    for (const QString &substitute : substitutes) {
+        if (QFontDatabase::hasFamily(substitute))
+            return substitute;
+    }
+    return substitutes.first();
 }
 
 } // namespace sd::ReportFonts

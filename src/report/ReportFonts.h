@@ -15,7 +15,7 @@ QStringList logicalFamilies();
 // display. Idempotent; call once before reports are shown or printed.
 void installSubstitutions();
 
-// The installed family a stored family is drawn with ("宋体" -> "Noto Serif CJK SC"); a
+// The installed family a stored family is drawn with ("宋体" -> "AR PL UMing CN"); a
 // family without a substitution is returned as it is.
 QString drawingFamily(const QString &family);
 

@@ -449,6 +449,10 @@ void RtfParser::flushText()
     if (m_pendingText.isEmpty())
         return;
     const CharState &state = top().chars;
+    if (state.hidden) {
+        m_pendingText.clear();
+        return;
+    }
     const bool associated = state.eastAsianFont >= 0 || state.eastAsianHalfPoints > 0 || state.eastAsianBold >= 0
                             || state.eastAsianItalic >= 0;
     if (!associated) {

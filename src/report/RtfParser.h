@@ -45,6 +45,7 @@ private:
         int highlight = 0;
         int offset = 0;   // \up (+) / \dn (-), half-points
         int script = 0;   // 1 \super, 2 \sub
+        bool hidden = false; // \v: text kept for programs, never shown or printed
         // Associated properties for East Asian characters (\dbch with \af \afs \ab
         // \ai), as word processors write them; -1 where unset.
         int associated = 0; // 0 \loch, 1 \hich, 2 \dbch, 3 \rtlch

@@ -73,6 +73,8 @@ void RtfParser::characterWord(std::string_view word, bool hasParameter, int para
         chars.underline = on;
     } else if (word == "strike"sv || word == "striked"sv) {
         chars.strike = on;
+    } else if (word == "v"sv) {
+        chars.hidden = on;
     } else if (word == "cf"sv) {
         chars.color = parameter;
     } else if (word == "highlight"sv || word == "cb"sv || word == "chcbpat"sv) {
@@ -216,8 +218,10 @@ void RtfParser::pictureWord(std::string_view word, bool hasParameter, int parame
     else if (word == "dibitmap"sv)
         m_picture.kind = RtfPicture::Kind::Dib;
     else if (word == "wbitmap"sv || word == "wmetafile"sv || word == "emfblip"sv || word == "macpict"sv
-             || word == "pmmetafile"sv)
+             || word == "pmmetafile"sv) {
         m_picture.kind = RtfPicture::Kind::Raw;
+        m_picture.windowsMetafile = word == "wmetafile"sv;
+    }
     else if (word == "picw"sv)
         m_picture.pixelWidth = std::clamp(parameter, 0, 100000);
     else if (word == "pich"sv)

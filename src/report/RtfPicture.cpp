@@ -108,6 +108,8 @@ QImage RtfPicture::decode() const
         image = decodeDib(data);
         break;
     case Kind::Raw:
+        if (windowsMetafile)
+            image = metafileBitmap(data);
         break;
     }
     if (!image.isNull())
@@ -163,6 +165,52 @@ QByteArray RtfPicture::write(const QTextImageFormat &format, const QImage &image
     appendHex(out, bytes);
     out += '}';
     return out;
+}
+
+QImage RtfPicture::metafileBitmap(const QByteArray &wmf)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(wmf.constData());
+    const qsizetype size = wmf.size();
+    qsizetype offset = 0;
+    // An optional placeable header (22 bytes), then the metafile header (9 words).
+    if (size >= 22 && qFromLittleEndian<quint32>(bytes) == 0x9AC6CDD7u)
+        offset = 22;
+    if (offset + 18 > size)
+        return {};
+    const quint16 headerWords = qFromLittleEndian<quint16>(bytes + offset + 2);
+    if (headerWords < 9)
+        return {};
+    offset += qsizetype(headerWords) * 2;
+    QImage best;
+    // Records: size in 16-bit words (4 bytes), function (2 bytes), parameters.
+    while (offset + 6 <= size) {
+        const quint32 words = qFromLittleEndian<quint32>(bytes + offset);
+        const quint16 function = qFromLittleEndian<quint16>(bytes + offset + 4);
+        if (words < 3 || qint64(words) * 2 > size - offset || function == 0x0000)
+            break;
+        const qsizetype length = qsizetype(words) * 2;
+        qsizetype dib = 0; // offset of the DIB within the record
+        switch (function) {
+        case 0x0F43: // StretchDIB: rop, usage, source and destination rectangles
+            dib = 6 + 4 + 2 + 8 * 2;
+            break;
+        case 0x0B41: // DIBStretchBlt with a bitmap: rop, source and destination rectangles
+            dib = 6 + 4 + 8 * 2;
+            break;
+        case 0x0940: // DIBBitBlt with a bitmap: rop, source point, size, destination point
+            dib = 6 + 4 + 6 * 2;
+            break;
+        default:
+            break;
+        }
+        if (dib > 0 && dib + 16 <= length) {
+            const QImage image = decodeDib(wmf.mid(offset + dib, length - dib));
+            if (!image.isNull() && qint64(image.width()) * image.height() > qint64(best.width()) * best.height())
+                best = image;
+        }
+        offset += length;
+    }
+    return best;
 }
 
 } // namespace sd

@@ -7,9 +7,10 @@
 
 namespace sd {
 
-// One \pict: PNG, JPEG and device-independent bitmaps are shown; any other kind
-// (metafiles, device-dependent bitmaps) is shown as a placeholder and written back as
-// the group it came in.
+// One \pict: PNG, JPEG and device-independent bitmaps are shown, and so is the bitmap a
+// Windows metafile carries (a picture pasted into a report by older stations); any other
+// kind (other metafiles, device-dependent bitmaps) is shown as a placeholder. Metafiles
+// and the other kinds are written back as the group they came in.
 class RtfPicture
 {
 public:
@@ -24,6 +25,7 @@ public:
     int goalHeight = 0;  // \pichgoal, twips
     int scaleX = 100;    // \picscalex, percent
     int scaleY = 100;
+    bool windowsMetafile = false; // \wmetafile: data is a WMF
 
     // The image to show; never null (a placeholder when the data cannot be decoded).
     QImage decode() const;
@@ -33,6 +35,10 @@ public:
     // The \pict group for an image of a document: kept bytes when the format carries
     // them, else the image encoded as PNG.
     static QByteArray write(const QTextImageFormat &format, const QImage &image);
+
+    // The largest bitmap a Windows metafile draws (StretchDIB, DIBStretchBlt, DIBBitBlt
+    // records); null when it draws none.
+    static QImage metafileBitmap(const QByteArray &wmf);
 };
 
 } // namespace sd

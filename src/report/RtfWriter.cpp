@@ -126,9 +126,11 @@ bool isBullet(QTextListFormat::Style style)
 
 } // namespace
 
-QByteArray RtfWriter::write(const QTextDocument &document)
+QByteArray RtfWriter::write(const QTextDocument &document, const QColor &defaultColor)
 {
-    return RtfWriter(document).run();
+    RtfWriter writer(document);
+    writer.m_defaultColor = defaultColor;
+    return writer.run();
 }
 
 QString RtfWriter::plainText(const QTextDocument &document)
@@ -370,11 +372,18 @@ void RtfWriter::writeCharFormat(const QTextCharFormat &format, bool ownBackgroun
     if (points <= 0)
         points = m_document.defaultFont().pointSizeF();
     want.halfPoints = points > 0 ? qRound(points * 2) : 24;
-    want.bold = format.fontWeight() >= QFont::DemiBold;
-    want.italic = format.fontItalic();
-    want.underline = format.fontUnderline();
-    want.strike = format.fontStrikeOut();
-    want.color = format.foreground().style() != Qt::NoBrush ? colorIndex(format.foreground().color()) : 0;
+    // What the text shows: a property the text does not set comes from the document's
+    // default font (the editors' configured default font), as on screen.
+    const QFont &fallback = m_document.defaultFont();
+    want.bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() >= QFont::DemiBold : fallback.bold();
+    want.italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : fallback.italic();
+    want.underline = format.hasProperty(QTextFormat::FontUnderline) || format.hasProperty(QTextFormat::TextUnderlineStyle)
+                         ? format.fontUnderline()
+                         : fallback.underline();
+    want.strike = format.hasProperty(QTextFormat::FontStrikeOut) ? format.fontStrikeOut() : fallback.strikeOut();
+    want.color = format.foreground().style() != Qt::NoBrush ? colorIndex(format.foreground().color())
+                 : m_defaultColor.isValid()                  ? colorIndex(m_defaultColor)
+                                                             : 0;
     want.highlight = !ownBackground                               ? m_chars.highlight
                      : format.background().style() != Qt::NoBrush ? colorIndex(format.background().color())
                                                                    : 0;

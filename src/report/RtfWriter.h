@@ -20,7 +20,10 @@ namespace sd {
 class RtfWriter
 {
 public:
-    static QByteArray write(const QTextDocument &document);
+    // Properties the text leaves unset are written as the document's default font gives
+    // them; text without a colour of its own gets defaultColor when that is valid (the
+    // editor's configured text colour), else the reader's automatic colour.
+    static QByteArray write(const QTextDocument &document, const QColor &defaultColor = QColor());
     // The plain-text twin kept beside the RTF: paragraphs separated by CR LF, table
     // cells by TAB.
     static QString plainText(const QTextDocument &document);
@@ -69,6 +72,7 @@ private:
     QStringList m_fonts;
     int m_symbolFont = -1;
     QList<QColor> m_colors;
+    QColor m_defaultColor;
 };
 
 } // namespace sd

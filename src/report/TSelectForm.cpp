@@ -2,6 +2,7 @@
 
 #include "core/GbkCodec.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -9,7 +10,11 @@
 namespace sd {
 
 TSelectForm::TSelectForm(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // A pop-up, not a tool window: the window system does not hand a new tool window the
+    // keyboard (without a window manager never), so Return went to the template editor
+    // and replaced the choice word with a line break. A pop-up takes the keyboard while
+    // it is open, with or without a window manager.
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TSelectForm"));
     setAccessibleName(QStringLiteral("选择"));
@@ -46,15 +51,17 @@ bool TSelectForm::rebuild(const QStringList &alternatives)
     return true;
 }
 
-void TSelectForm::popupAt(const QPoint &globalPosition)
+void TSelectForm::popupAt(const QPoint &globalPosition, QWidget *returnFocus)
 {
     if (m_list->count() == 0)
         return;
     m_applied = false;
+    m_returnFocus = returnFocus ? returnFocus : QApplication::focusWidget();
     move(globalPosition);
     show();
     raise();
-    m_list->setFocus();
+    activateWindow();
+    m_list->setFocus(Qt::PopupFocusReason);
     m_list->setCurrentRow(0);
 }
 
@@ -89,6 +96,11 @@ void TSelectForm::hideEvent(QHideEvent *event)
     if (!m_applied)
         applyAndHide();
     QWidget::hideEvent(event);
+    // The keyboard goes back to the editor the pop-up was opened from.
+    if (QWidget *editor = m_returnFocus.data(); editor && editor->isVisible()) {
+        editor->activateWindow();
+        editor->setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void TSelectForm::applyAndHide()

@@ -190,7 +190,9 @@ void TemplateTreePanel::showImpressionOnly(bool on)
 {
     const QSignalBlocker blocker(m_impressionOnly);
     m_impressionOnly->setChecked(on);
-    m_impressionOnly->setStyleSheet(on ? QStringLiteral("color: rgb(255,0,0);") : QStringLiteral("color: white;"));
+    // Red while on; off, the caption is in the theme's text colour (white was unreadable
+    // on a light theme).
+    m_impressionOnly->setStyleSheet(on ? QStringLiteral("color: rgb(255,0,0);") : QString());
 }
 
 } // namespace sd

@@ -1,6 +1,7 @@
 #include "report/Tmodform.h"
 
 #include "report/ChoiceMarkup.h"
+#include "report/GuardedTextEdit.h"
 #include "report/TSelectForm.h"
 #include "report/TemplateInserter.h"
 #include "report/TemplateSettings.h"
@@ -19,7 +20,7 @@ namespace {
 
 QTextEdit *makeEditor(const QString &name, const QString &caption, QTextDocument *document, int width, QWidget *parent)
 {
-    auto *editor = new QTextEdit(parent);
+    auto *editor = new GuardedTextEdit(parent);
     editor->setObjectName(name);
     editor->setAccessibleName(caption);
     editor->setDocument(document);
@@ -125,7 +126,7 @@ void Tmodform::choiceClicked(QTextEdit *editor, const QPoint &viewportPosition)
     if (m_inserter->lastChoice().isEmpty() || m_inserter->choiceGroups().isEmpty())
         return;
     if (m_select->rebuild(m_inserter->alternatives()))
-        m_select->popupAt(editor->viewport()->mapToGlobal(editor->cursorRect(caret).bottomLeft()));
+        m_select->popupAt(editor->viewport()->mapToGlobal(editor->cursorRect(caret).bottomLeft()), editor);
 }
 
 bool Tmodform::eventFilter(QObject *watched, QEvent *event)
@@ -155,10 +156,14 @@ void Tmodform::resizeEvent(QResizeEvent *event)
 
 void Tmodform::hideEvent(QHideEvent *event)
 {
-    storeWidth();
     m_select->hide();
-    m_findings->clear();
-    m_impression->clear();
+    // A spontaneous hide comes from the window system (the window was minimised): the
+    // template stays for when it is restored. Closing or hiding by the program clears it.
+    if (!event->spontaneous()) {
+        storeWidth();
+        m_findings->clear();
+        m_impression->clear();
+    }
     QWidget::hideEvent(event);
 }
 

@@ -266,14 +266,14 @@ void tst_Fr3Reader::readsStationTemplates_data()
     const QStringList pictures = {QStringLiteral("Picture1"), QStringLiteral("Picture6")};
     QTest::newRow("a4") << QStringLiteral("a4.fr3") << QSizeF(210, 297)
                         << (QStringList{QStringLiteral("hostname"), QStringLiteral("logo"), QStringLiteral("reportTitle"),
-                                        QStringLiteral("rtf_suoJian"), QStringLiteral("rtf_jieLun"),
+                                        QStringLiteral("dbjinchasuojian"), QStringLiteral("dbjianchajielun"),
                                         QStringLiteral("Memo44")}
                             + pictures);
     QTest::newRow("a4 without pictures")
         << QStringLiteral("a4-nopicture.fr3") << QSizeF(210, 297)
         << QStringList{QStringLiteral("hostname"), QStringLiteral("dbjinchasuojian"), QStringLiteral("dbjianchajielun")};
     QTest::newRow("a5") << QStringLiteral("a5.fr3") << QSizeF(148, 210)
-                        << (QStringList{QStringLiteral("hostname"), QStringLiteral("rtf_jieLun")} + pictures);
+                        << (QStringList{QStringLiteral("hostname"), QStringLiteral("dbjianchajielun")} + pictures);
     QTest::newRow("patient list") << QStringLiteral("病案管理-病人列表.fr3") << QSizeF(297, 210)
                                   << QStringList{QStringLiteral("Memo_cell1")};
 }

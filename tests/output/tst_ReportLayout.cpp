@@ -8,6 +8,7 @@
 #include "support/ReportSamples.h"
 #include "support/TestData.h"
 
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void arrangesPicturesByTag_data();
     void arrangesPicturesByTag();
     void placesFilledPicturesFirst();
+    void decodesPrintPicturesAtPrintSize_data();
+    void decodesPrintPicturesAtPrintSize();
     void growsToFitAndShiftsObjectsBelow_data();
     void growsToFitAndShiftsObjectsBelow();
     void breaksLongRichTextOverPages();
@@ -180,6 +183,44 @@ void tst_ReportLayout::placesFilledPicturesFirst()
     QVERIFY(second && fifth);
     QVERIFY(second->rect.left() < fifth->rect.left());
     QVERIFY(!findItem(page, QStringLiteral("Picture1")));
+}
+
+void tst_ReportLayout::decodesPrintPicturesAtPrintSize_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QSize>("decoded");
+    // Every print picture was decoded at full size whatever it printed at.
+    QTest::newRow("full decode: six pictures, half size") << 6 << QSize(960, 540);
+    QTest::newRow("full decode: four pictures, half size") << 4 << QSize(960, 540);
+    QTest::newRow("one picture 9 cm, full size") << 1 << QSize(1920, 1080);
+}
+
+void tst_ReportLayout::decodesPrintPicturesAtPrintSize()
+{
+    QFETCH(int, tag);
+    QFETCH(QSize, decoded);
+    QTemporaryDir folder;
+    ReportTemplate report = parse(pageXml(pictureBand(tag)));
+    for (int i = 1; i <= 6; ++i) {
+        const QString file = folder.filePath(QStringLiteral("rpt%1.jpg").arg(i));
+        QVERIFY(test::samplePicture(i, QSize(1920, 1080)).save(file, "JPEG", 90));
+        QVERIFY(report.setPictureFile(QStringLiteral("Picture%1").arg(i), file));
+    }
+    const ReportRecords data;
+    const ReportPage &page = layOut(report, data).page(0);
+    int shown = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const ReportItem *item = findItem(page, QStringLiteral("Picture%1").arg(i));
+        if (!item)
+            continue;
+        ++shown;
+        QCOMPARE(item->object.image.size(), decoded);
+        // Still enough pixels for 300 dots per inch on paper, as the picture fits its box.
+        const QSizeF printed = QSizeF(1920, 1080).scaled(item->rect.size(), Qt::KeepAspectRatio) * (300.0 / 96.0);
+        QVERIFY(item->object.image.width() >= printed.width() - 1);
+        QVERIFY(item->object.image.height() >= printed.height() - 1);
+    }
+    QCOMPARE(shown, qMin(tag, 6));
 }
 
 void tst_ReportLayout::growsToFitAndShiftsObjectsBelow_data()
@@ -387,7 +428,7 @@ void tst_ReportLayout::layoutOfStationTemplate()
         report.setBandTag(QStringLiteral("ReportTitle1"), tag);
         const ReportLayout layout = layOut(report, data);
         QCOMPARE(layout.pageCount(), 1);
-        const ReportItem *findings = findItem(layout.page(0), QStringLiteral("rtf_suoJian"));
+        const ReportItem *findings = findItem(layout.page(0), QStringLiteral("dbjinchasuojian"));
         QVERIFY(findings && findings->document);
         QVERIFY(findings->document->toPlainText().startsWith(QStringLiteral("1. 肝脏")));
         findingsTop[tag ? 1 : 0] = findings->rect.top();

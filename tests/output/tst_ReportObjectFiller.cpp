@@ -1,6 +1,8 @@
 #include "output/Fr3Reader.h"
+#include "output/ReportLayout.h"
 #include "output/ReportObjectFiller.h"
 #include "output/ReportPrintSettings.h"
+#include "output/ReportRecords.h"
 #include "output/ReportTemplate.h"
 #include "app/TSystemParams.h"
 #include "support/TestData.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 using namespace sd;
@@ -37,6 +41,8 @@ private Q_SLOTS:
     void printPicturesSetTagAndPictures();
     void namedObjectsFilled_data();
     void namedObjectsFilled();
+    void reportFontSizeReachesTheReportTexts_data();
+    void reportFontSizeReachesTheReportTexts();
     void settingsReadWithDefaults_data();
     void settingsReadWithDefaults();
 };
@@ -83,9 +89,9 @@ void tst_ReportObjectFiller::printPicturesSetTagAndPictures()
     for (int number = 1; number <= 6; ++number) {
         const ReportObject *picture = report.value().findObject(QStringLiteral("Picture%1").arg(number));
         QVERIFY(picture);
-        QCOMPARE(!picture->image.isNull(), present.contains(number));
+        QCOMPARE(picture->hasPicture(), present.contains(number));
     }
-    QCOMPARE(!report.value().findObject(QStringLiteral("Picturecl"))->image.isNull(), withMeasurement);
+    QCOMPARE(report.value().findObject(QStringLiteral("Picturecl"))->hasPicture(), withMeasurement);
 }
 
 void tst_ReportObjectFiller::namedObjectsFilled_data()
@@ -127,16 +133,65 @@ void tst_ReportObjectFiller::namedObjectsFilled()
     QCOMPARE(host->text, values.hospitalName);
     QVERIFY(host->literalText);
     QCOMPARE(report.value().findObject(QStringLiteral("reportTitle"))->text, values.reportTitle);
-    QCOMPARE(!report.value().findObject(QStringLiteral("logo"))->image.isNull(), logoExists);
+    QCOMPARE(report.value().findObject(QStringLiteral("logo"))->hasPicture(), logoExists);
     QCOMPARE(report.value().findObject(QStringLiteral("Memo44"))->font.pointSize, 15.0);
     QVERIFY(report.value().findObject(QStringLiteral("Memo_name"))->wysiwyg);
-    QVERIFY(report.value().findObject(QStringLiteral("rtf_suoJian"))->wysiwyg);
+    QVERIFY(report.value().findObject(QStringLiteral("dbjinchasuojian"))->wysiwyg);
     // The hospital name keeps its font; every other text takes the forced one.
     QCOMPARE(host->font.family, hostFamily);
     const ReportObject *name = report.value().findObject(QStringLiteral("Memo_name"));
     QCOMPARE(name->font.family, fontUsed ? values.fontName : nameFamily);
     QCOMPARE(name->charset, fontUsed ? values.fontCharset : QString());
     QCOMPARE(host->charset, fontUsed ? values.fontCharset : QString());
+}
+
+void tst_ReportObjectFiller::reportFontSizeReachesTheReportTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("size");
+    // The shipped templates named the findings and impression objects otherwise, so
+    // the preview's "字号" never reached them.
+    for (const double size : {9.0, 20.0}) {
+        QTest::addRow("ignored: a4.fr3 at %g", size) << QStringLiteral("a4.fr3") << size;
+        QTest::addRow("ignored: a5.fr3 at %g", size) << QStringLiteral("a5.fr3") << size;
+        QTest::addRow("a4-nopicture.fr3 at %g", size) << QStringLiteral("a4-nopicture.fr3") << size;
+    }
+}
+
+void tst_ReportObjectFiller::reportFontSizeReachesTheReportTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(double, size);
+    Result<ReportTemplate> report = stationTemplate(file);
+    QVERIFY(report.ok());
+    ReportFillValues values;
+    values.reportFontSize = size;
+    ReportObjectFiller::fill(report.value(), values);
+
+    ReportRecords data;
+    data.setRecord(QStringLiteral("db"), test::samplePatientRecord());
+    const Result<ReportLayout> layout = ReportLayout::build(report.value(), data, QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    QVERIFY(layout.ok());
+    for (const QString &name : {QStringLiteral("dbjinchasuojian"), QStringLiteral("dbjianchajielun")}) {
+        const ReportItem *printed = nullptr;
+        for (const ReportItem &item : layout.value().page(0).items) {
+            if (item.object.name == name)
+                printed = &item;
+        }
+        QVERIFY2(printed, qPrintable(name));
+        if (printed->object.kind == ReportObjectKind::Memo) {
+            QCOMPARE(printed->object.font.pointSize, size);
+            QVERIFY(!printed->text.isEmpty());
+            continue;
+        }
+        QVERIFY(printed->document);
+        QVERIFY(!printed->document->isEmpty());
+        // Every character of the printed text, whatever size the editor gave it.
+        for (QTextBlock block = printed->document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                QCOMPARE(it.fragment().charFormat().fontPointSize(), size);
+        }
+    }
 }
 
 void tst_ReportObjectFiller::settingsReadWithDefaults_data()

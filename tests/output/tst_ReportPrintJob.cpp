@@ -100,6 +100,8 @@ private Q_SLOTS:
     void withoutPrintingRightNothingWritten();
     void noPrinterIsReportedNotSilent_data() { DatabaseFixture::addBackendRows(); }
     void noPrinterIsReportedNotSilent();
+    void failingPrinterNotCounted_data() { DatabaseFixture::addBackendRows(); }
+    void failingPrinterNotCounted();
     void feeCheckNeedsConfirmation_data() { DatabaseFixture::addBackendRows(); }
     void feeCheckNeedsConfirmation();
     void printLockByCount_data();
@@ -260,6 +262,56 @@ void tst_ReportPrintJob::noPrinterIsReportedNotSilent()
     QCOMPARE(ReportPrintJob::print(context, sampleLayout(), {}), ReportPrintJob::Outcome::Cancelled);
     QCOMPARE(intOf(row(db, id.value()), "PrintedCount"), -1);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("PrtFmt.jpg"))));
+}
+
+void tst_ReportPrintJob::failingPrinterNotCounted()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    const Result<qlonglong> id = insertRecord(db, QStringLiteral("CS0001"));
+    QVERIFY(id.ok());
+    QTemporaryDir dir;
+    TLoginQX user;
+    user.B_PrinttoPaper = true;
+    ReportPrintContext context;
+    context.main = &db;
+    context.user = &user;
+    context.id = id.value();
+    context.csid = QStringLiteral("CS0001");
+    context.writableFolder = [&dir]() -> Result<QString> { return dir.path(); };
+    // A printer that is there but fails once the job starts: its output cannot be opened.
+    context.printerFactory = pdfPrinter(dir.filePath(QStringLiteral("no such folder/print.pdf")));
+    int noticesAfter = 0;
+    context.noticesAfterPrint = [&noticesAfter] { ++noticesAfter; };
+    ReportPrintChoices choices;
+    choices.positiveFlag = QStringLiteral("阳性");
+    choices.extraField[0] = true;
+
+    test::MessageRecorder recorder;
+    QCOMPARE(ReportPrintJob::print(context, sampleLayout(), choices), ReportPrintJob::Outcome::PrintFailed);
+    QVERIFY(!recorder.texts.isEmpty());
+    QVERIFY(recorder.texts.last().startsWith(QStringLiteral("报告打印失败")));
+    const QVariantMap after = row(db, id.value());
+    // Counted and marked printed although nothing came out: the fault this row is for.
+    QCOMPARE(intOf(after, "PrintedCount"), -1);
+    QCOMPARE(intOf(after, "ReportState"), -1);
+    QCOMPARE(intOf(after, "DoubleCheck"), 1);
+    QCOMPARE(intOf(after, "capReportstatus"), 1);
+    QCOMPARE(noticesAfter, 0);
+    // The preview's own choices are kept, and the report image was made before printing.
+    QCOMPARE(intOf(after, "ExFieldBit0"), 1);
+    QCOMPARE(after.value(QStringLiteral("yinyangxing")).toString(), QStringLiteral("阳性"));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("PrtFmt.jpg"))));
+
+    // The same print on a working printer counts and marks it.
+    context.printerFactory = pdfPrinter(dir.filePath(QStringLiteral("print.pdf")));
+    QCOMPARE(ReportPrintJob::print(context, sampleLayout(), choices), ReportPrintJob::Outcome::Printed);
+    const QVariantMap printed = row(db, id.value());
+    QCOMPARE(intOf(printed, "PrintedCount"), 1);
+    QCOMPARE(intOf(printed, "ReportState"), 1);
+    QCOMPARE(intOf(printed, "DoubleCheck"), 0);
+    QCOMPARE(noticesAfter, 1);
 }
 
 void tst_ReportPrintJob::feeCheckNeedsConfirmation()

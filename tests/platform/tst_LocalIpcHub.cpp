@@ -126,6 +126,49 @@ private Q_SLOTS:
         hub.stop(); // twice is harmless
     }
 
+    // The fee request had no channel: the hub could only receive.
+    void namedPeerReceivesMessages()
+    {
+        QTemporaryDir dir;
+        LocalIpcHub hub(privateFolder(dir));
+        QVERIFY(hub.start().ok());
+        QSignalSpy received(&hub, &IpcHub::messageReceived);
+        const IpcMessage request = IpcMessage::fromText(IpcMessage::Text, QStringLiteral("YZP#xm_王五#xb_男#nl_40#kdys_李"));
+        const QString feeProgram = QStringLiteral("防漏费系统接口");
+
+        // No peer of that name yet: the send fails.
+        Status sent = hub.sendTo(feeProgram, request);
+        QVERIFY(!sent.ok());
+        QCOMPARE(sent.error().code, ErrorCode::IpcFailed);
+
+        QLocalSocket peer;
+        peer.connectToServer(hub.socketName());
+        QVERIFY(peer.waitForConnected(3000));
+        peer.write(IpcMessage::fromText(IpcMessage::PeerName, feeProgram).encode());
+        QVERIFY(peer.waitForBytesWritten(3000));
+        // Another peer's name does not reach it.
+        QTRY_VERIFY(hub.sendTo(feeProgram, request).ok());
+        QVERIFY(!hub.sendTo(QStringLiteral("其它程序"), request).ok());
+        QCOMPARE(received.count(), 0); // naming itself is not a message for the station
+
+        QVERIFY(peer.bytesAvailable() > 0 || peer.waitForReadyRead(3000));
+        IpcFrameReader reader;
+        const Result<QList<IpcMessage>> got = reader.feed(peer.readAll());
+        QVERIFY(got.ok());
+        QCOMPARE(got.value().size(), 1);
+        QCOMPARE(got.value().first().kind, quint32(IpcMessage::Text));
+        QCOMPARE(got.value().first().text(), request.text());
+
+        // The answer comes back on the same connection as any text message.
+        peer.write(IpcMessage::fromText(IpcMessage::Text, QStringLiteral("YYZ#TRUE")).encode());
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).value<IpcMessage>().text(), QStringLiteral("YYZ#TRUE"));
+
+        // Gone again: the send fails as before.
+        peer.disconnectFromServer();
+        QTRY_VERIFY(!hub.sendTo(feeProgram, request).ok());
+    }
+
     void peerOfAnotherUserIsRefused()
     {
         QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "report/ReportFormatToolBar.h"
 #include "report/ReportTextOps.h"
 #include "report/RtfFormat.h"
+#include "report/RtfReader.h"
 #include "support/ReportEditorInput.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using namespace sd;
 
@@ -40,6 +42,8 @@ class tst_ReportEditor : public QObject
 private Q_SLOTS:
     void namesAndDefaults();
     void rtfRoundTrip();
+    void typedTextKeepsDefaultFont_data();
+    void typedTextKeepsDefaultFont();
     void clickSelectsChoiceWord_data();
     void clickSelectsChoiceWord();
     void toolBarAppliesAndRefreshes();
@@ -74,6 +78,66 @@ void tst_ReportEditor::rtfRoundTrip()
     QCOMPARE(other.plainText(), QStringLiteral("肝脏回声增强。"));
     QVERIFY(other.setRtf("older record\r\nplain").ok());
     QCOMPARE(other.plainText(), QStringLiteral("older record\r\nplain"));
+}
+
+void tst_ReportEditor::typedTextKeepsDefaultFont_data()
+{
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<bool>("newRecord");
+    // The stored RTF lost the configured style and colour of typed text, so the
+    // printout differed from the screen.
+    QTest::newRow("style lost: bold, new record") << true << false << false << QColor() << true;
+    QTest::newRow("style lost: italic, new record") << false << true << false << QColor() << true;
+    QTest::newRow("style lost: underline, new record") << false << false << true << QColor() << true;
+    QTest::newRow("colour lost: red, new record") << false << false << false << QColor(255, 0, 0) << true;
+    QTest::newRow("style and colour lost: bold italic blue") << true << true << false << QColor(0, 0, 255) << true;
+    QTest::newRow("bold blue, typed at once") << true << false << false << QColor(0, 0, 255) << false;
+    QTest::newRow("plain black stays automatic") << false << false << false << QColor(0, 0, 0) << true;
+}
+
+void tst_ReportEditor::typedTextKeepsDefaultFont()
+{
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(bool, underline);
+    QFETCH(QColor, color);
+    QFETCH(bool, newRecord);
+    ReportEditor editor(ReportEditor::Role::Findings);
+    ReportEditorSettings::EditorFont font;
+    font.size = 12;
+    font.bold = bold;
+    font.italic = italic;
+    font.underline = underline;
+    font.color = color;
+    editor.applyDefaultFont(font);
+    if (newRecord)
+        QVERIFY(editor.setRtf(QByteArray()).ok()); // a new or opened record replaces the text
+    editor.show();
+    editor.setFocus();
+    QTest::keyClicks(&editor, "abc");
+    QCOMPARE(editor.toPlainText(), QStringLiteral("abc"));
+
+    const QByteArray rtf = editor.rtf();
+    QTextDocument stored;
+    QVERIFY(RtfReader::read(rtf, &stored).ok());
+    QTextCursor probe(&stored);
+    probe.setPosition(2);
+    const QTextCharFormat read = probe.charFormat();
+    QCOMPARE(read.fontWeight() >= QFont::DemiBold, bold);
+    QCOMPARE(read.fontItalic(), italic);
+    QCOMPARE(read.fontUnderline(), underline);
+    QCOMPARE(read.fontPointSize(), 12.0);
+    const bool coloured = color.isValid() && color != QColor(Qt::black);
+    QCOMPARE(read.foreground().style() != Qt::NoBrush, coloured);
+    if (coloured)
+        QCOMPARE(read.foreground().color().rgb(), color.rgb());
+    // Read back into an editor with the default font, the text looks as it did.
+    ReportEditor reopened(ReportEditor::Role::Findings);
+    QVERIFY(reopened.setRtf(rtf).ok());
+    QCOMPARE(reopened.rtf(), rtf);
 }
 
 void tst_ReportEditor::clickSelectsChoiceWord_data()

@@ -1,9 +1,13 @@
 #include "report/ReportFonts.h"
 #include "report/RtfFormat.h"
+#include "support/PdfText.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,15 +47,51 @@ class tst_ReportFonts : public QObject
 private Q_SLOTS:
     void initTestCase() { ReportFonts::installSubstitutions(); }
     void songTiMapsToAnInstalledCjkFont();
+    void pdfTextLayerIsExact_data();
+    void pdfTextLayerIsExact();
     void raisedTextKeepsItsSize();
 };
 
 void tst_ReportFonts::songTiMapsToAnInstalledCjkFont()
 {
     ReportFonts::installSubstitutions(); // a second call changes nothing
-    QCOMPARE(QFont::substitutes(QStringLiteral("宋体")).size(), 2);
+    QCOMPARE(QFont::substitutes(QStringLiteral("宋体")).size(), 3);
     const QFontInfo info(QFont(QStringLiteral("宋体"), 14));
-    QVERIFY2(info.family().contains(QLatin1String("CJK")), qPrintable(info.family()));
+    QCOMPARE(info.family().toLower(), ReportFonts::drawingFamily(QStringLiteral("宋体")).toLower());
+    QVERIFY2(QFontDatabase::hasFamily(info.family()), qPrintable(info.family()));
+}
+
+void tst_ReportFonts::pdfTextLayerIsExact_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    // The text layer lost the digits and gave radicals for 示, 女, 大 ...
+    QTest::newRow("radicals and no digits: 宋体") << QStringLiteral("宋体") << false;
+    QTest::newRow("radicals and no digits: 宋体 bold") << QStringLiteral("宋体") << true;
+    QTest::newRow("radicals and no digits: 黑体") << QStringLiteral("黑体") << false;
+}
+
+void tst_ReportFonts::pdfTextLayerIsExact()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    const QString printed = QStringLiteral("超声号:cs-20240305-0012 示女大小日生用见门页 民马 ABC xyz 0123456789 ±°μ");
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("text.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        QFont font(ReportFonts::drawingFamily(family));
+        font.setPointSize(12);
+        font.setBold(bold);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        painter.setFont(font);
+        painter.drawText(QPointF(200, 400), printed);
+    }
+    const QString text = test::pdfText(pdf);
+    if (text.isNull())
+        QSKIP("pdftotext is not installed");
+    QCOMPARE(text.trimmed(), printed);
 }
 
 void tst_ReportFonts::raisedTextKeepsItsSize()

@@ -4,6 +4,8 @@
 #include "support/TestData.h"
 
 #include <QFile>
+#include <QImage>
+#include <QUrl>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -75,6 +77,8 @@ private Q_SLOTS:
     void wordDocument();
     void tableWithMerges();
     void pictures();
+    void metafileBitmapShown_data();
+    void metafileBitmapShown();
     void wordProcessorOutput();
     void codePages_data();
     void codePages();
@@ -199,6 +203,114 @@ void tst_RtfReader::pictures()
     QCOMPARE(RtfWriter::write(again), written);
 }
 
+namespace {
+
+void appendWord(QByteArray &out, quint16 value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char(value >> 8));
+}
+
+void appendDword(QByteArray &out, quint32 value)
+{
+    appendWord(out, quint16(value & 0xFFFF));
+    appendWord(out, quint16(value >> 16));
+}
+
+// A 24-bit bottom-up DIB (BITMAPINFOHEADER and bits) of width x 2 pixels: the top row
+// red, the bottom row blue.
+QByteArray dib(int width)
+{
+    QByteArray out;
+    appendDword(out, 40);
+    appendDword(out, quint32(width));
+    appendDword(out, 2);
+    appendWord(out, 1);
+    appendWord(out, 24);
+    for (int i = 0; i < 6; ++i)
+        appendDword(out, 0);
+    const int stride = (width * 3 + 3) / 4 * 4;
+    for (const QColor colour : {QColor(0, 0, 255), QColor(255, 0, 0)}) { // bottom row first
+        QByteArray row;
+        for (int x = 0; x < width; ++x)
+            row.append(char(colour.blue())).append(char(colour.green())).append(char(colour.red()));
+        row.append(QByteArray(stride - row.size(), '\0'));
+        out.append(row);
+    }
+    return out;
+}
+
+// A metafile as pasted screenshots carry it: header, a window extent record, the bitmap
+// in a StretchDIB, DIBStretchBlt or DIBBitBlt record, and the end record.
+QByteArray metafile(quint16 function, int width, bool placeable)
+{
+    QByteArray records;
+    // SetWindowExt (0x020C): two words.
+    appendDword(records, 5);
+    appendWord(records, 0x020C);
+    appendWord(records, 2);
+    appendWord(records, quint16(width));
+    QByteArray parameters;
+    appendDword(parameters, 0x00CC0020); // SRCCOPY
+    const int shorts = function == 0x0F43 ? 9 : function == 0x0B41 ? 8 : 6; // usage counts as one
+    for (int i = 0; i < shorts; ++i)
+        appendWord(parameters, quint16(i == 0 && function == 0x0F43 ? 0 : 2));
+    parameters.append(dib(width));
+    if (parameters.size() % 2)
+        parameters.append('\0');
+    appendDword(records, quint32(3 + parameters.size() / 2));
+    appendWord(records, function);
+    records.append(parameters);
+    appendDword(records, 3); // end of file
+    appendWord(records, 0);
+
+    QByteArray out;
+    if (placeable) {
+        appendDword(out, 0x9AC6CDD7u);
+        out.append(QByteArray(18, '\0'));
+    }
+    appendWord(out, 1);  // in memory
+    appendWord(out, 9);  // header words
+    appendWord(out, 0x0300);
+    appendDword(out, quint32((18 + records.size()) / 2));
+    appendWord(out, 0);
+    appendDword(out, 0);
+    appendWord(out, 0);
+    return out + records;
+}
+
+} // namespace
+
+void tst_RtfReader::metafileBitmapShown_data()
+{
+    QTest::addColumn<quint16>("function");
+    QTest::addColumn<bool>("placeable");
+    // Pasted pictures in a metafile showed and printed as grey boxes.
+    QTest::newRow("grey box: StretchDIB") << quint16(0x0F43) << false;
+    QTest::newRow("grey box: DIBStretchBlt") << quint16(0x0B41) << false;
+    QTest::newRow("grey box: DIBBitBlt, placeable header") << quint16(0x0940) << true;
+}
+
+void tst_RtfReader::metafileBitmapShown()
+{
+    QFETCH(quint16, function);
+    QFETCH(bool, placeable);
+    const QByteArray wmf = metafile(function, 3, placeable);
+    const QByteArray group = "{\\pict\\wmetafile8\\picw79\\pich53\\picwgoal450\\pichgoal300 " + wmf.toHex() + "}";
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 a" + group + "b\\par}";
+    QTextDocument document;
+    QVERIFY(RtfReader::read(rtf, &document).ok());
+    const QList<QTextImageFormat> found = images(document);
+    QCOMPARE(found.size(), 1);
+    const QImage shown = document.resource(QTextDocument::ImageResource, QUrl(found.first().name())).value<QImage>();
+    QCOMPARE(shown.size(), QSize(3, 2));
+    QCOMPARE(shown.pixelColor(0, 0), QColor(255, 0, 0));
+    QCOMPARE(shown.pixelColor(2, 1), QColor(0, 0, 255));
+    QCOMPARE(found.first().width(), 30.0); // the picture keeps its size on the page: 450 twips
+    // Saved, the metafile's bytes are kept as they were.
+    QVERIFY(RtfWriter::write(document).contains(group));
+}
+
 // RTF written by LibreOffice Writer: East Asian text in \dbch runs with associated
 // fonts and sizes, \uc2 fallbacks, a font name in Shift-JIS, padded bordered tables.
 void tst_RtfReader::wordProcessorOutput()
@@ -295,6 +407,19 @@ void tst_RtfReader::codePages_data()
         << QStringLiteral("7y");
     QTest::newRow("unknown ignorable destination skipped")
         << QByteArray("{\\rtf1 a{\\*\\madeup b{c}}d{\\*}e}") << QStringLiteral("ade");
+    // Symbol-font bytes were read as code page 1252 (m for μ, \'b1 for ±...).
+    QTest::newRow("cp1252: symbol font letters")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}{\\f1\\fcharset2 Symbol;}}"
+                      "\\f0 5\\f1 m\\f0 m \\f1\\'b1\\f0 2\\f1\\'b0\\f0 C\\f1 abgDW\\'a3\\'b3\\'b4}")
+        << QStringLiteral("5μm ±2°Cαβγ\u0394\u03A9≤≥×");
+    QTest::newRow("cp1252: symbol font in its own group")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f3\\fnil\\fcharset2 Symbol;}}"
+                      "\\f0 x{\\f3\\'d6}y}")
+        << QStringLiteral("x\u221Ay");
+    // Hidden text was shown.
+    QTest::newRow("shown: hidden text") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << QStringLiteral("abd");
+    QTest::newRow("shown: hidden text with escapes")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0{\\v\\'ce\\'c4\\u20013?}x}") << QStringLiteral("中x");
 }
 
 void tst_RtfReader::codePages()

@@ -8,7 +8,10 @@
 #include "report/Tmodform.h"
 #include "support/FakeTemplateRepository.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,8 +29,14 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void pickAnAlternativeAndWrite();
+    void popupTakesTheKeyboard_data();
+    void popupTakesTheKeyboard();
+    void minimisingKeepsTheTemplate_data();
+    void minimisingKeepsTheTemplate();
     void panelShowsSortedTreeAndInsertsOnDoubleClick();
     void appendBoxesStayInStep();
+    void impressionOnlyCaptionReadable_data();
+    void impressionOnlyCaptionReadable();
     void normalPartsPanelListsTheRecordsParts();
     void featureSitsOnTheGeneralSubTab();
 
@@ -81,7 +90,7 @@ void tst_TemplateForms::pickAnAlternativeAndWrite()
     TSelectForm *select = m_window->selectForm();
     QVERIFY(select->isVisible());
     QVERIFY(select->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(select->windowFlags().testFlag(Qt::Tool));
+    QCOMPARE(select->windowType(), Qt::Popup); // a pop-up has the keyboard while open
     QCOMPARE(select->entries(), (QStringList{QStringLiteral("大小正常"), QStringLiteral("增大"), QStringLiteral("缩小")}));
     QCOMPARE(select->height(), 3 * TSelectForm::itemHeight + 50);
 
@@ -96,6 +105,86 @@ void tst_TemplateForms::pickAnAlternativeAndWrite()
     QCOMPARE(m_findings.toPlainText(), QStringLiteral("肝脏增大，回声均匀"));
     QCOMPARE(m_impression.toPlainText(), QStringLiteral("肝脏未见异常"));
     QCOMPARE(m_settings->windowWidth(), m_window->width());
+}
+
+void tst_TemplateForms::popupTakesTheKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("expected");
+    // Return reached the template editor and replaced the choice word with a line break.
+    QTest::newRow("line break: Return") << QList<int>{Qt::Key_Return} << QStringLiteral("肝脏大小正常，回声均匀");
+    QTest::newRow("line break: Down, Return") << QList<int>{Qt::Key_Down, Qt::Key_Return}
+                                              << QStringLiteral("肝脏增大，回声均匀");
+    QTest::newRow("line break: Down, Down, Enter") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}
+                                                   << QStringLiteral("肝脏缩小，回声均匀");
+    QTest::newRow("Down, Esc") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << QStringLiteral("肝脏增大，回声均匀");
+}
+
+void tst_TemplateForms::popupTakesTheKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, expected);
+    QVERIFY(m_settings->setShowWindow(true).ok());
+    m_inserter->showTexts(QStringLiteral("肝脏[大小正常|增大|缩小]，回声均匀"), QStringLiteral("肝脏未见异常"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *editor = m_window->findChild<QTextEdit *>(QStringLiteral("Rich_SJ"));
+    editor->setFocus();
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, pointOf(editor, 3));
+    TSelectForm *select = m_window->selectForm();
+    QVERIFY(select->isVisible());
+    // The window system leaves its focus on the window that had it: without a window
+    // manager a newly shown window is not given the keyboard. Keys go where the window
+    // system sends them, not to the list.
+    m_window->activateWindow();
+    QCoreApplication::processEvents();
+    QWindow *focused = QGuiApplication::focusWindow();
+    QVERIFY(focused);
+    for (const int key : keys)
+        QTest::keyClick(focused, Qt::Key(key));
+    QVERIFY(!select->isVisible());
+    QCOMPARE(editor->toPlainText(), expected);
+    QCOMPARE(editor->document()->blockCount(), 1);
+    // Closed, the pop-up gives the keyboard back to the editor.
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+}
+
+void tst_TemplateForms::minimisingKeepsTheTemplate_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("cleared: minimised") << QStringLiteral("minimise") << true;
+    QTest::newRow("closed") << QStringLiteral("close") << false;
+    QTest::newRow("返回") << QStringLiteral("return") << false;
+}
+
+void tst_TemplateForms::minimisingKeepsTheTemplate()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, kept);
+    QVERIFY(m_settings->setShowWindow(true).ok());
+    m_inserter->showTexts(QStringLiteral("肝脏[大小正常|增大|缩小]，回声均匀"), QStringLiteral("肝脏未见异常"));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *findings = m_window->findChild<QTextEdit *>(QStringLiteral("Rich_SJ"));
+    auto *impression = m_window->findChild<QTextEdit *>(QStringLiteral("Rich_TS"));
+    if (how == QStringLiteral("minimise"))
+        m_window->showMinimized();
+    else if (how == QStringLiteral("close"))
+        m_window->close();
+    else
+        m_window->findChild<QPushButton *>(QStringLiteral("BTN_Return"))->click();
+    QCOMPARE(findings->toPlainText(), kept ? QStringLiteral("肝脏大小正常，回声均匀") : QString());
+    QCOMPARE(impression->toPlainText(), kept ? QStringLiteral("肝脏未见异常") : QString());
+    if (!kept)
+        return;
+    // Restored, the choice words still work; closing then clears the window.
+    m_window->showNormal();
+    QTest::mouseClick(findings->viewport(), Qt::LeftButton, {}, pointOf(findings, 3));
+    QCOMPARE(m_window->selectForm()->entries(),
+             (QStringList{QStringLiteral("大小正常"), QStringLiteral("增大"), QStringLiteral("缩小")}));
+    m_window->close();
+    QVERIFY(findings->toPlainText().isEmpty());
 }
 
 void tst_TemplateForms::panelShowsSortedTreeAndInsertsOnDoubleClick()
@@ -139,6 +228,35 @@ void tst_TemplateForms::appendBoxesStayInStep()
     QVERIFY(impressionOnly->isChecked());
     impressionOnly->setChecked(false);
     QVERIFY(!m_inserter->impressionOnly());
+}
+
+void tst_TemplateForms::impressionOnlyCaptionReadable_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("unreadable: off, white on the light theme") << false;
+    QTest::newRow("on, red") << true;
+}
+
+void tst_TemplateForms::impressionOnlyCaptionReadable()
+{
+    QFETCH(bool, on);
+    TemplateTree tree(&m_repository);
+    TemplateTreePanel panel(&tree, m_inserter.get(), m_settings.get(), m_window.get());
+    auto *box = panel.findChild<QCheckBox *>(QStringLiteral("CB_OnlyZhenDuan"));
+    m_inserter->setImpressionOnly(!on);
+    m_inserter->setImpressionOnly(on);
+    panel.show();
+    box->ensurePolished();
+    const QColor caption = box->palette().color(QPalette::WindowText);
+    const QColor background = panel.palette().color(QPalette::Window);
+    if (on) {
+        QCOMPARE(caption.rgb(), QColor(255, 0, 0).rgb());
+        return;
+    }
+    // Off, the caption is the theme's text colour: it stands out from the background.
+    QCOMPARE(caption.rgb(), QApplication::palette(box).color(QPalette::WindowText).rgb());
+    QVERIFY2(std::abs(caption.lightnessF() - background.lightnessF()) > 0.4,
+             qPrintable(caption.name() + QStringLiteral(" on ") + background.name()));
 }
 
 void tst_TemplateForms::normalPartsPanelListsTheRecordsParts()

@@ -11,6 +11,14 @@ Status FakeIpcHub::start()
     return {};
 }
 
+Status FakeIpcHub::sendTo(const QString &peer, const IpcMessage &message)
+{
+    journal.append(QStringLiteral("send %1 %2 %3").arg(peer).arg(message.kind).arg(message.text()));
+    if (!peers.contains(peer))
+        return makeError(ErrorCode::IpcFailed, peer + QStringLiteral(": not connected"));
+    return {};
+}
+
 void FakeIpcHub::stop()
 {
     journal.append(QStringLiteral("stop"));

@@ -23,10 +23,14 @@ public:
     void stop() override;
     QString socketName() const override { return m_started ? QStringLiteral("/fake/sonodesk-station.sock") : QString(); }
 
+    // Records "send <peer> <kind> <text>"; fails (IpcFailed) unless peer is in peers.
+    Status sendTo(const QString &peer, const IpcMessage &message) override;
+
     // Delivers a message as if a peer had posted it.
     void deliver(const IpcMessage &message) { Q_EMIT messageReceived(message); }
 
     QStringList journal;
+    QStringList peers; // the peers that count as connected
     bool failStart = false;
 
 private:

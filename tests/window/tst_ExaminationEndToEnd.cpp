@@ -291,15 +291,17 @@ void tst_ExaminationEndToEnd::oneExamination()
         QCOMPARE(row.integer(QStringLiteral("ReportState")), 1);
         QCOMPARE(row.integer(QStringLiteral("DoubleCheck")), 0);
     }
-    // The PDF carries the patient, the findings and the hospital's title in its text.
-    // pdftotext comes with poppler-utils, which the test command installs. Qt leaves the
-    // digits of the number out of the text layer (the page shows them): the number is
-    // looked for up to its first digit.
+    // The PDF's text layer is what was printed, character for character: the patient,
+    // the whole examination number, the findings and the hospital's title (pdftotext
+    // comes with poppler-utils, which the test command installs). It lost the number's
+    // digits and gave radicals for 示, 女, 大 ... before.
     const QString text = test::pdfText(pdf);
-    const QString numberLabel = QStringLiteral("超声号:") + csid.section(QLatin1Char('-'), 0, 0) + QLatin1Char('-');
+    const QString numberLabel = QStringLiteral("超声号:") + csid;
     for (const QString &expected : {patientName, numberLabel, QStringLiteral("肝脏大小正常"), QStringLiteral("肝脏未见明显异常"),
                                     QStringLiteral("超声检查报告单"), QStringLiteral("sonodesk 演示医院")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(QStringLiteral("radical in:\n") + text));
 
     // Exit: "退出" runs the shutdown steps and closes the window.
     shown.clear();

@@ -174,6 +174,8 @@ private Q_SLOTS:
     void printedRecordLocksForUsersWithTheRight();
     void feeConfirmationEnablesPrint_data() { DatabaseFixture::addBackendRows(); }
     void feeConfirmationEnablesPrint();
+    void feeRequestGoesToTheFeeProgram_data();
+    void feeRequestGoesToTheFeeProgram();
     void directPrintPrintsAndCloses_data() { DatabaseFixture::addBackendRows(); }
     void directPrintPrintsAndCloses();
     void previewControlsWriteAtOnce_data() { DatabaseFixture::addBackendRows(); }
@@ -324,6 +326,49 @@ void tst_PrintWiring::feeConfirmationEnablesPrint()
     preview->TB_CloseClick();
     QTRY_VERIFY(!preview);
     QVERIFY(!s.printing->feeConfirmed()); // closing ends the confirmation
+}
+
+void tst_PrintWiring::feeRequestGoesToTheFeeProgram_data()
+{
+    QTest::addColumn<bool>("connected");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        // With the fee program connected the request had no channel all the same.
+        QTest::addRow("%s/no channel: fee program connected", b.constData()) << true;
+        QTest::addRow("%s/fee program not connected", b.constData()) << false;
+    }
+}
+
+void tst_PrintWiring::feeRequestGoesToTheFeeProgram()
+{
+    QFETCH(bool, connected);
+    OPEN_STATION(s, QStringLiteral("<HIS FangLouFei_System=\"True\"/>"));
+    s.printing->setMessageHub(&s.hub);
+    if (connected)
+        s.hub.peers.append(QStringLiteral("防漏费系统接口"));
+    QVERIFY(s.createRecord(1).ok());
+    s.form.sex = QStringLiteral("男");
+    s.form.age = QStringLiteral("40");
+    s.form.shenqingdoc = QStringLiteral("李医生");
+    test::MessageRecorder recorder(Messages::Yes);
+    QVERIFY(s.printing->PreviewReport());
+    const QString request = QStringLiteral("send 防漏费系统接口 74 YZP#xm_王五#xb_男#nl_40#kdys_李医生");
+    QVERIFY2(s.hub.journal.contains(request), qPrintable(s.hub.journal.join(QLatin1Char('\n'))));
+    QCOMPARE(recorder.texts.contains(QStringLiteral("与防漏费系统接口通迅失败!")), !connected);
+    QPointer<Trepform> preview = s.printing->preview();
+    QVERIFY(!preview->printButton()->isEnabled());
+
+    // "验证" sends it again.
+    const auto sends = [&s, &request] { return s.hub.journal.count(request); };
+    const qsizetype before = sends();
+    preview->findChild<QToolButton *>(QStringLiteral("TB_Check"))->click();
+    QCOMPARE(sends(), before + 1);
+    if (connected) {
+        Q_EMIT s.window->textMessage(QStringLiteral("YYZ#TRUE"));
+        QVERIFY(preview->printButton()->isEnabled());
+    }
+    preview->TB_CloseClick();
+    QTRY_VERIFY(!preview);
 }
 
 void tst_PrintWiring::directPrintPrintsAndCloses()

@@ -7,6 +7,7 @@
 #include "core/GbkCodec.h"
 #include "core/LineListFile.h"
 #include "report/ReportEditor.h"
+#include "report/ReportEditorMenu.h"
 #include "report/ReportFormatToolBar.h"
 #include "report/ReportTextOps.h"
 #include "support/MessageRecorder.h"
@@ -137,6 +138,8 @@ private Q_SLOTS:
     void pasteRequests_data();
     void pasteRequests();
     void pastedPictureLandsAtStart();
+    void emptyClipboardPastesNothing_data();
+    void emptyClipboardPastesNothing();
     void wordSelectionSwitch_data();
     void wordSelectionSwitch();
     void editorsRichWidthCentred_data();
@@ -466,6 +469,56 @@ void tst_ReportEditorCommands::pastedPictureLandsAtStart()
     QCOMPARE(s.findings()->toPlainText().mid(1), QStringLiteral("原有文字"));
     // The picture is stored with the report text.
     QVERIFY(s.findings()->rtf().contains("\\pict"));
+}
+
+void tst_ReportEditorCommands::emptyClipboardPastesNothing_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("target");
+    // Each of these crashed the station (and lost the unsaved report) with an empty
+    // X clipboard.
+    QTest::newRow("crashed: Ctrl+V in r_t") << QStringLiteral("Ctrl+V") << QStringLiteral("r_t");
+    QTest::newRow("crashed: Ctrl+V in r_bgts") << QStringLiteral("Ctrl+V") << QStringLiteral("r_bgts");
+    QTest::newRow("crashed: tool bar 粘贴") << QStringLiteral("toolbar") << QStringLiteral("r_bgts");
+    QTest::newRow("crashed: redpop 粘贴") << QStringLiteral("redpop") << QStringLiteral("r_t");
+    QTest::newRow("crashed: tietu message") << QStringLiteral("tietu") << QStringLiteral("r_t");
+    QTest::newRow("crashed: tistr message") << QStringLiteral("tistr") << QStringLiteral("r_t");
+    QTest::newRow("crashed: Ctrl+V in the advice memo") << QStringLiteral("Ctrl+V") << QStringLiteral("R_JY_memo");
+    QTest::newRow("crashed: Ctrl+V in the critical-value memo") << QStringLiteral("Ctrl+V") << QStringLiteral("Memo_Other1");
+}
+
+void tst_ReportEditorCommands::emptyClipboardPastesNothing()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, target);
+    CommandStation s;
+    s.findings()->setPlainText(QStringLiteral("肝脏大小正常"));
+    s.impression()->setPlainText(QStringLiteral("肝脏未见异常"));
+    s.memos->advice()->setPlainText(QStringLiteral("随访"));
+    s.memos->criticalValues()->setPlainText(QStringLiteral("无"));
+    QWidget *widget = s.pages.findChild<QWidget *>(target);
+    QVERIFY(widget);
+    if (auto *editor = qobject_cast<ReportEditor *>(widget))
+        press(editor); // the current editor of the tool bar and the menu
+    QApplication::clipboard()->clear();
+    QVERIFY(QApplication::clipboard()->mimeData() == nullptr || QApplication::clipboard()->mimeData()->formats().isEmpty());
+
+    if (way == QStringLiteral("Ctrl+V")) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == QStringLiteral("toolbar")) {
+        auto *paste = s.commands->toolBar()->findChild<QAction *>(QStringLiteral("Paste"));
+        QVERIFY(paste);
+        paste->trigger();
+    } else if (way == QStringLiteral("redpop")) {
+        s.commands->menu()->action(ReportEditorMenu::Command::Paste)->trigger();
+    } else {
+        QVERIFY(s.commands->pasteRequest(way));
+    }
+    QCOMPARE(s.findings()->toPlainText(), QStringLiteral("肝脏大小正常"));
+    QCOMPARE(s.impression()->toPlainText(), QStringLiteral("肝脏未见异常"));
+    QCOMPARE(s.memos->advice()->toPlainText(), QStringLiteral("随访"));
+    QCOMPARE(s.memos->criticalValues()->toPlainText(), QStringLiteral("无"));
 }
 
 void tst_ReportEditorCommands::wordSelectionSwitch_data()

@@ -12,6 +12,7 @@
 #include "report/ReportEditor.h"
 #include "report/TemplateFeature.h"
 #include "report/TemplateInserter.h"
+#include "report/TemplateTreePanel.h"
 #include "support/DatabaseFixture.h"
 #include "support/RecordStationFiles.h"
 #include "support/FakeTemplateRepository.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,7 +126,11 @@ private Q_SLOTS:
     void editorsOnBottomPagesAndReportPage();
     void typedTextSavedAndShownAgain_data() { DatabaseFixture::addBackendRows(); }
     void typedTextSavedAndShownAgain();
+    void deleteEnterDropsTrailingBlankLinesOnSave_data();
+    void deleteEnterDropsTrailingBlankLinesOnSave();
     void rtfBytesEscapesWideCharacters();
+    void writeShowsFindingsAndNormalPartsListTheRecord_data() { DatabaseFixture::addBackendRows(); }
+    void writeShowsFindingsAndNormalPartsListTheRecord();
     void templateInsertionLandsInFindings_data();
     void templateInsertionLandsInFindings();
 };
@@ -225,6 +232,99 @@ void tst_ReportEditorWiring::rtfBytesEscapesWideCharacters()
     QCOMPARE(ReportEditorWiring::rtfBytes(QStringLiteral("{\\rtf1 a}")), QByteArray("{\\rtf1 a}"));
     // 肝 is U+809D: above 0x7FFF, so RTF writes it as a negative number.
     QCOMPARE(ReportEditorWiring::rtfBytes(QStringLiteral("x肝é")), QByteArray("x\\u-32611?\\u233?"));
+}
+
+void tst_ReportEditorWiring::deleteEnterDropsTrailingBlankLinesOnSave_data()
+{
+    QTest::addColumn<bool>("deleteEnter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        // "DeleteEnter" on did nothing: the blank lines were stored.
+        QTest::addRow("%s/ignored: on, blank lines dropped", b.constData())
+            << true << QStringLiteral("A\n\n  \n") << QStringLiteral("A");
+        QTest::addRow("%s/on, a single blank line kept", b.constData()) << true << QStringLiteral("  ") << QStringLiteral("  ");
+        QTest::addRow("%s/on, inner blank line kept", b.constData())
+            << true << QStringLiteral("A\n\nB\n") << QStringLiteral("A\r\n\r\nB");
+        QTest::addRow("%s/off, blank lines stored", b.constData())
+            << false << QStringLiteral("A\n\n  ") << QStringLiteral("A\r\n\r\n  ");
+    }
+}
+
+void tst_ReportEditorWiring::deleteEnterDropsTrailingBlankLinesOnSave()
+{
+    QFETCH(bool, deleteEnter);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    EditorStation station;
+    const Status opened = station.open(fixture.link());
+    QVERIFY2(opened.ok(), opened.ok() ? "" : qPrintable(opened.error().logText()));
+    station.editors->setDropTrailingBlankLines(deleteEnter);
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY2(id.ok(), id.ok() ? "" : qPrintable(id.error().logText()));
+    station.form.name = QStringLiteral("王五");
+
+    // Typed as the user types: Return for each line break.
+    for (ReportEditor *editor : {station.editors->findings(), station.editors->impression()}) {
+        editor->setFocus();
+        for (const QChar c : typed) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(editor, Qt::Key_Return);
+            else
+                QTest::keyClicks(editor, QString(c));
+        }
+    }
+    const Status saved = station.lifecycle->SaveRecord();
+    QVERIFY2(saved.ok(), saved.ok() ? "" : qPrintable(saved.error().logText()));
+    DbConnection &db = fixture.connection();
+    QCOMPARE(column(db, id.value(), QStringLiteral("jinchasuojian")), stored);
+    QCOMPARE(column(db, id.value(), QStringLiteral("jianchajielun")), stored);
+    // The stored RTF holds as many paragraphs as the plain text has lines.
+    const QString rtf = column(db, id.value(), QStringLiteral("rtf_suoJian"));
+    QCOMPARE(rtf.count(QStringLiteral("\\par")), stored.count(QStringLiteral("\r\n")) + 1);
+    // Dropping the lines is part of the save: the record is not marked edited by it.
+    QVERIFY(!station.examination.unsaved());
+}
+
+void tst_ReportEditorWiring::writeShowsFindingsAndNormalPartsListTheRecord()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    EditorStation station;
+    const Status opened = station.open(fixture.link());
+    QVERIFY2(opened.ok(), opened.ok() ? "" : qPrintable(opened.error().logText()));
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY2(id.ok(), id.ok() ? "" : qPrintable(id.error().logText()));
+    station.form.jianchapart = QStringLiteral("肝脏,胆囊");
+
+    QWidget templateTab;
+    test::FakeTemplateRepository repository;
+    const int folderZid = repository.add(0, QStringLiteral("腹部"));
+    const int zid = repository.add(folderZid, QStringLiteral("肝脏"), QStringLiteral("肝脏形态正常"), QStringLiteral("未见异常"));
+    TemplateFeature templates(&station.settings, &templateTab, 620);
+    templates.setRepository(&repository);
+    station.editors->joinTemplates(templates);
+
+    // After "写入报告" the lower page control shows "所见" (it showed "提示").
+    QTabWidget *bottom = station.capturePage->bottomPages;
+    bottom->setCurrentWidget(bottom->findChild<QWidget *>(QStringLiteral("ts_TiShi")));
+    QVERIFY(templates.inserter()->insertTemplate(zid));
+    QCOMPARE(station.editors->findings()->plainText(), QStringLiteral("肝脏形态正常"));
+    QCOMPARE(bottom->currentWidget()->objectName(), QStringLiteral("ts_SuoJian"));
+
+    // "正常部位" lists the record's parts, all checked (the list was always empty).
+    templates.panel()->findChild<QPushButton *>(QStringLiteral("BTN_NormalParts"))->click();
+    auto *parts = templates.panel()->findChild<QListWidget *>(QStringLiteral("CLB_NormalParts"));
+    QVERIFY(parts);
+    QStringList listed;
+    for (int row = 0; row < parts->count(); ++row) {
+        listed.append(parts->item(row)->text());
+        QCOMPARE(parts->item(row)->checkState(), Qt::Checked);
+    }
+    QCOMPARE(listed, (QStringList{QStringLiteral("肝脏"), QStringLiteral("胆囊")}));
 }
 
 void tst_ReportEditorWiring::templateInsertionLandsInFindings_data()

@@ -11,6 +11,7 @@
 #include "output/ReportFormats.h"
 #include "output/ReportStateRepository.h"
 #include "output/Trepform.h"
+#include "platform/IpcHub.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "report/RtfReader.h"
@@ -346,10 +347,29 @@ void PrintWiring::sendFeeRequest()
     m_feeConfirmed = false;
     if (m_preview)
         m_preview->setPrintEnabled(false);
-    // The request "YZP#xm_..." goes to the fee program's window "防漏费系统接口"; the
-    // station has no outgoing channel to it yet, which is the case of the missing window.
-    m_station.log().warning(QStringLiteral("防漏费系统"), QStringLiteral("no channel to 防漏费系统接口"));
-    Messages::warning(QStringLiteral("与防漏费系统接口通迅失败!"), QStringLiteral("防漏费系统"), &m_window);
+    // The request goes to the fee program, the peer of the message hub that names itself
+    // "防漏费系统接口" (the window the request was addressed to); its answer comes back as a
+    // text message ("YYZ#TRUE"/"YYZ#FALSE").
+    const QString title = QStringLiteral("防漏费系统");
+    PatientRecord form;
+    if (m_lifecycle && m_lifecycle->hooks().readForm)
+        form = m_lifecycle->hooks().readForm();
+    const QString request = QStringLiteral("YZP") + QStringLiteral("#xm_") + form.name + QStringLiteral("#xb_") + form.sex
+                            + QStringLiteral("#nl_") + form.age + QStringLiteral("#kdys_") + form.shenqingdoc;
+    const Status sent = m_hub ? m_hub->sendTo(feePeerName(), IpcMessage::fromText(IpcMessage::Text, request))
+                              : Status(makeError(ErrorCode::IpcFailed, QStringLiteral("no message hub")));
+    if (sent) {
+        m_station.log().add(title, request);
+        return;
+    }
+    m_station.log().warning(title, sent.error().logText());
+    Messages::warning(QStringLiteral("与防漏费系统接口通迅失败!"), title, &m_window);
+}
+
+const QString &PrintWiring::feePeerName()
+{
+    static const QString name = QStringLiteral("防漏费系统接口");
+    return name;
 }
 
 } // namespace sd

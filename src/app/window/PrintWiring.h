@@ -3,6 +3,7 @@
 #include "output/PrintLock.h"
 #include "output/ReportPrintJob.h"
 #include "output/Trepform.h"
+#include "platform/IpcHub.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,6 +55,10 @@ public:
     ~PrintWiring() override;
 
     Hooks &hooks() { return m_hooks; }
+    // The station's message hub (not owned; may be null): the fee request goes through it.
+    void setMessageHub(IpcHub *hub) { m_hub = hub; }
+    // The name the fee program gives itself on the hub.
+    static const QString &feePeerName();
 
     // "打印预览": the checks, the save, then the preview window. True when it is shown.
     bool PreviewReport();
@@ -91,6 +96,7 @@ private:
     QPointer<RecordLifecycle> m_lifecycle;
     QPointer<CurrentExamination> m_examination;
     DesktopOpener *m_desktop = nullptr;
+    QPointer<IpcHub> m_hub;
     Hooks m_hooks;
     QPointer<Trepform> m_preview;
     bool m_feeConfirmed = false;

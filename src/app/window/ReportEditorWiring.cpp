@@ -12,6 +12,7 @@
 #include "report/RtfReader.h"
 #include "report/TemplateFeature.h"
 #include "report/TemplateInserter.h"
+#include "report/TemplateTreePanel.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -115,6 +116,7 @@ ReportEditorWiring *ReportEditorWiring::create(Tmainform &window)
     QAction *action = window.tools() ? window.tools()->reportPage : nullptr;
     auto *wiring = new ReportEditorWiring(*window.capturePage(), reportPage, action, &window);
     wiring->setRichWidth(window.startupSettings().reportRichWidth);
+    wiring->setDropTrailingBlankLines(window.startupSettings().reportDeleteEnter);
     return wiring;
 }
 
@@ -203,6 +205,19 @@ ReportTexts ReportEditorWiring::readTexts() const
     return texts;
 }
 
+void ReportEditorWiring::prepareForSave()
+{
+    if (!m_dropTrailingBlankLines)
+        return;
+    // Part of saving, not an edit of the user: the record stays saved.
+    m_loading = true;
+    for (ReportEditor *editor : {m_findings.data(), m_impression.data()}) {
+        if (editor)
+            editor->dropTrailingBlankLines();
+    }
+    m_loading = false;
+}
+
 void ReportEditorWiring::showTexts(const ReportTexts &texts)
 {
     m_loading = true;
@@ -223,8 +238,12 @@ void ReportEditorWiring::showTexts(const ReportTexts &texts)
 void ReportEditorWiring::joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination)
 {
     m_examination = &examination;
+    m_lifecycle = &lifecycle;
     RecordHooks &hooks = lifecycle.hooks();
-    hooks.readReportTexts = [this] { return readTexts(); };
+    hooks.readReportTexts = [this] {
+        prepareForSave();
+        return readTexts();
+    };
     hooks.showReportTexts = [this](const ReportTexts &texts) { showTexts(texts); };
     for (ReportEditor *editor : {m_findings.data(), m_impression.data()}) {
         if (!editor)
@@ -238,6 +257,20 @@ void ReportEditorWiring::joinRecord(RecordLifecycle &lifecycle, CurrentExaminati
 
 void ReportEditorWiring::joinTemplates(TemplateFeature &templates)
 {
+    // After "写入报告" the report area shows the findings: the tab "所见" below the capture
+    // page (the report page holds both editors at once).
+    connect(&templates, &TemplateFeature::reportWritten, this, [this] {
+        if (!m_capturePage)
+            return;
+        if (QWidget *findingsPage = bottomPage(m_capturePage, QStringLiteral("ts_SuoJian")))
+            m_capturePage->bottomPages->setCurrentWidget(findingsPage);
+    });
+    // "正常部位" lists the parts entered for the record on the patient panel.
+    if (templates.panel()) {
+        templates.panel()->setPartTextSource([this] {
+            return m_lifecycle && m_lifecycle->hooks().readForm ? m_lifecycle->hooks().readForm().jianchapart : QString();
+        });
+    }
     templates.setReportDocuments(m_findings ? m_findings->document() : nullptr,
                                  m_impression ? m_impression->document() : nullptr);
     templates.inserter()->setRichTextReader([](const QString &rtf, QTextDocument *document) {

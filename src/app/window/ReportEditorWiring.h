@@ -2,6 +2,7 @@
 
 #include "records/CurrentExamination.h"
 #include "records/PatientRecord.h"
+#include "records/RecordLifecycle.h"
 #include "report/ReportEditor.h"
 
 #include <QByteArray>
@@ -47,10 +48,17 @@ public:
     int richWidth() const { return m_richWidth; }
     void setRichWidth(int pixels);
     QWidget *reportPage() const { return m_reportPage; }
+    // "/config/报告编辑器" "DeleteEnter" (false): a save first drops the trailing blank
+    // lines of both editors (DropTrailingBlankLines).
+    void setDropTrailingBlankLines(bool on) { m_dropTrailingBlankLines = on; }
+    // What a save does to the editors before it reads them.
+    void prepareForSave();
 
     // Fills the lifecycle's report-text hooks and marks examination edited on edits.
     void joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination);
-    // Template insertion writes into the editors; RTF templates are read as RTF.
+    // Template insertion writes into the editors; RTF templates are read as RTF. After a
+    // write the tab "所见" is shown; "正常部位" takes the parts from the record's form
+    // (after joinRecord).
     void joinTemplates(TemplateFeature &templates);
 
     ReportTexts readTexts() const;
@@ -77,8 +85,10 @@ private:
     QPointer<QWidget> m_impressionHost;
     QPointer<QWidget> m_printImagesHost; // the six print-image boxes in the report layout
     QPointer<CurrentExamination> m_examination;
+    QPointer<RecordLifecycle> m_lifecycle;
     bool m_reportLayout = false;
     bool m_loading = false;
+    bool m_dropTrailingBlankLines = false;
     int m_richWidth = 620;
 };
 

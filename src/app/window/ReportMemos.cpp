@@ -8,6 +8,7 @@
 #include "core/SoftAssert.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
+#include "report/GuardedPlainTextEdit.h"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ private:
 
 QPlainTextEdit *memo(QWidget *parent, const QString &objectName, const QString &caption)
 {
-    auto *edit = new QPlainTextEdit(parent);
+    auto *edit = new GuardedPlainTextEdit(parent);
     edit->setObjectName(objectName);
     edit->setAccessibleName(caption);
     return edit;

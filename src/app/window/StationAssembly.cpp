@@ -126,6 +126,7 @@ bool StationAssembly::start(const QString &stationFolder)
     // Report preview and printing, with the title and format the pickers chose.
     m_printing = new PrintWiring(window, m_station, dm.mainconnect(), m_records->lifecycle(), m_records->examination(),
                                  m_services.desktop, &window);
+    m_printing->setMessageHub(m_services.ipcHub);
     PrintSetupWiring *printSetup = m_printSetup;
     m_printing->hooks().reportTitle = [printSetup] { return printSetup->currentTitle(); };
     m_printing->hooks().reportFormat = [printSetup] { return printSetup->currentFormat(); };
