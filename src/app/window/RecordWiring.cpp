@@ -226,6 +226,16 @@ void RecordWiring::onCreated()
     updateCaption(false);
 }
 
+void RecordWiring::applyUser()
+{
+    if (!m_form)
+        return;
+    const TLoginQX &user = m_station.user();
+    m_form->setExaminingDoctor(user.name);
+    m_form->setExaminingDoctorEnabled(user.B_ChangeJianChaDocNameOnEditEditReport);
+    m_form->setReviewingDoctorEnabled(user.B_ChangeSheHeDocNameOnEditEditReport);
+}
+
 void RecordWiring::updateCaption(bool withParts)
 {
     if (!m_window || !m_form)
