@@ -81,13 +81,13 @@ Status DbConnection::ensureUsable(Probe probe)
     if (!m_wanted || m_transactions > 0)
         return {};
     if (isOpen()) {
-        const bool fresh = m_lastGood.isValid() && !m_lastGood.hasExpired(m_probeAfterIdleMs);
+        const bool fresh = m_probeAfterIdleMs > 0 && m_lastGood.isValid() && !m_lastGood.hasExpired(m_probeAfterIdleMs);
         if (probe == Probe::WhenIdle && fresh)
             return {};
         if (this->probe())
             return {};
     }
-    if (m_lastFailedReconnect.isValid() && !m_lastFailedReconnect.hasExpired(m_retryAfterFailureMs))
+    if (m_retryAfterFailureMs > 0 && m_lastFailedReconnect.isValid() && !m_lastFailedReconnect.hasExpired(m_retryAfterFailureMs))
         return makeError(ErrorCode::DbConnectFailed, QStringLiteral("%1: not connected").arg(m_link.describe()));
     return reconnect();
 }
