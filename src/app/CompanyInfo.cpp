@@ -53,4 +53,19 @@ void LoadCompanyInfo(const QString &stationFolder, Company_Info &info)
     info.B_ShowVT330 = ini.readBool(card, QStringLiteral("B_ShowVT330"), true);
 }
 
+QUrl companyHomePage(const Company_Info &info)
+{
+    const QString text = info.Comany_WebUrl.trimmed();
+    if (text.isEmpty())
+        return {};
+    QUrl url(text, QUrl::StrictMode);
+    // A bare host name ("www.example.com") is a web address, as a browser takes it.
+    if (url.isValid() && url.scheme().isEmpty() && !text.startsWith(QLatin1Char('/')) && !text.startsWith(QLatin1Char('.')))
+        url = QUrl(QStringLiteral("http://") + text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return {};
+    return url;
+}
+
 } // namespace sd

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace sd {
 
@@ -35,5 +36,11 @@ void LoadCompanyInfo(const QString &stationFolder, Company_Info &info);
 
 // The identity file's name inside a station folder.
 QString companyInfoFile(const QString &stationFolder);
+
+// The address "公司主页" opens: the web address of the identity file when it is an
+// http or https address ("www.example.com" counts as http); otherwise an empty QUrl.
+// The identity file is plain text anyone with the folder can edit: a file path, a
+// "file:" or any other scheme must not be opened by the station's "公司主页".
+QUrl companyHomePage(const Company_Info &info);
 
 } // namespace sd

@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace sd {
 
@@ -51,22 +52,97 @@ Status DbConnection::open(const DbLink &link, Create create)
         QSqlDatabase::removeDatabase(m_name);
         return makeError(ErrorCode::DbConnectFailed, detail);
     }
-    if (!db.open()) {
-        const QString detail = QStringLiteral("%1: %2").arg(link.describe(), db.lastError().text());
+    if (Status opened = openDatabase(db); !opened) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        return makeError(ErrorCode::DbConnectFailed, detail);
+        return opened;
     }
-    if (link.provider == DbProvider::SQLite) {
+    m_wanted = true;
+    return {};
+}
+
+Status DbConnection::openDatabase(QSqlDatabase &db)
+{
+    if (!db.open())
+        return makeError(ErrorCode::DbConnectFailed, QStringLiteral("%1: %2").arg(m_link.describe(), db.lastError().text()));
+    ++m_generation;
+    m_transactions = 0;
+    m_lastGood.start();
+    if (m_link.provider == DbProvider::SQLite) {
         // Stations on one file wait for each other instead of failing at once.
-        SqlStatement pragma(*this, QStringLiteral("pragma"), QStringLiteral("PRAGMA journal_mode=WAL"));
-        (void)pragma.exec();
+        QSqlQuery pragma(db);
+        (void)pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
     return {};
 }
 
+Status DbConnection::ensureUsable(Probe probe)
+{
+    if (!m_wanted || m_transactions > 0)
+        return {};
+    if (isOpen()) {
+        const bool fresh = m_probeAfterIdleMs > 0 && m_lastGood.isValid() && !m_lastGood.hasExpired(m_probeAfterIdleMs);
+        if (probe == Probe::WhenIdle && fresh)
+            return {};
+        if (this->probe())
+            return {};
+    }
+    if (m_retryAfterFailureMs > 0 && m_lastFailedReconnect.isValid() && !m_lastFailedReconnect.hasExpired(m_retryAfterFailureMs))
+        return makeError(ErrorCode::DbConnectFailed, QStringLiteral("%1: not connected").arg(m_link.describe()));
+    return reconnect();
+}
+
+Status DbConnection::probe(const QString &sql)
+{
+    QSqlQuery query(database());
+    if (!query.exec(sql)) {
+        m_lastGood.invalidate();
+        return makeError(ErrorCode::DbQueryFailed, QStringLiteral("%1: %2").arg(sql, query.lastError().text()));
+    }
+    m_lastGood.start();
+    return {};
+}
+
+Status DbConnection::reconnect()
+{
+    Status outcome;
+    const bool sqliteFile = m_link.provider == DbProvider::SQLite && m_link.dataSource != QLatin1String(":memory:");
+    if (!m_wanted) {
+        outcome = makeError(ErrorCode::DbConnectFailed, QStringLiteral("%1: closed").arg(m_link.describe()));
+    } else if (sqliteFile && !QFileInfo::exists(m_link.dataSource)) {
+        // Opening would create an empty database in its place.
+        database().close();
+        outcome = makeError(ErrorCode::DbConnectFailed, QStringLiteral("%1: database file not found").arg(m_link.dataSource));
+    } else {
+        // The same registered connection is closed and opened: every QSqlDatabase handle
+        // of it (the long-lived models too) stays valid and reaches the new session.
+        QSqlDatabase db = database();
+        db.close();
+        if (Status opened = openDatabase(db); !opened)
+            outcome = makeError(ErrorCode::DbConnectFailed, opened.error().detail);
+    }
+    if (outcome)
+        m_lastFailedReconnect.invalidate();
+    else
+        m_lastFailedReconnect.start();
+    if (m_notice)
+        m_notice(outcome);
+    return outcome;
+}
+
+void DbConnection::noteStatement(bool succeeded)
+{
+    if (succeeded)
+        m_lastGood.start();
+    else
+        m_lastGood.invalidate();
+}
+
 void DbConnection::close()
 {
+    m_wanted = false;
+    m_transactions = 0;
+    m_lastGood.invalidate();
     if (!QSqlDatabase::contains(m_name))
         return;
     {

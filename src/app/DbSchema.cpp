@@ -345,6 +345,40 @@ Result<int> addDemoRows(DbConnection &connection, const QString &folder)
     return added;
 }
 
+// Two registrations at once on PostgreSQL both pass the "number exists" check; only a
+// unique index keeps the second out. A database that already holds the same number
+// twice keeps working: the duplicates are reported for the administrator to resolve,
+// and the next run makes the index.
+Status uniqueUserNumbers(DbConnection &connection, Report &report)
+{
+    const QString name = QStringLiteral("ux_csdoctor_number");
+    Result<bool> present = exists(connection, QStringLiteral("index"), name);
+    if (!present)
+        return present.error();
+    if (present.value())
+        return {};
+    SqlStatement duplicates(connection, QStringLiteral("duplicateUserNumbers"),
+                            QStringLiteral("SELECT 工号 AS number, count(*) AS n FROM csdoctor WHERE 工号 IS NOT NULL "
+                                           "GROUP BY 工号 HAVING count(*) > 1 ORDER BY 工号"));
+    if (Status ran = duplicates.exec(); !ran)
+        return ran;
+    QStringList found;
+    while (duplicates.next())
+        found.append(QStringLiteral("%1 (%2)").arg(duplicates.text(QStringLiteral("number"))).arg(duplicates.integer(QStringLiteral("n"))));
+    if (!found.isEmpty()) {
+        report.warnings.append(QStringLiteral("csdoctor: duplicate user numbers (工号 (rows)): %1; %2 not made until they are "
+                                              "resolved")
+                                   .arg(found.join(QStringLiteral(", ")), name));
+        return {};
+    }
+    if (Status ran = run(connection, QStringLiteral("create index ") + name,
+                         QStringLiteral("CREATE UNIQUE INDEX %1 ON csdoctor (工号)").arg(name));
+        !ran)
+        return makeError(ErrorCode::DbSchemaFailed, ran.error().detail);
+    report.created.append(QStringLiteral("index ") + name);
+    return {};
+}
+
 } // namespace
 
 QStringList tableNames()
@@ -498,6 +532,8 @@ Result<Report> create(DbConnection &connection, bool demo, const QString &demoFo
             return makeError(ErrorCode::DbSchemaFailed, ran.error().detail);
         report.versionAfter = currentVersion;
     }
+    if (Status unique = uniqueUserNumbers(connection, report); !unique)
+        return unique.error();
     if (demo) {
         Result<int> added = addDemoRows(connection, demoFolder);
         if (!added)

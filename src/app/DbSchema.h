@@ -22,11 +22,15 @@ struct Report
     int versionBefore = 0; // 0: no schema yet
     int versionAfter = 0;
     QStringList created; // objects created ("table patient", "index ux_patient_csid" ...)
+    // What could not be made and why, for the administrator (duplicate user numbers).
+    QStringList warnings;
     int demoRowsAdded = 0;
 };
 
 // Creates every missing object in one transaction and records the version; an
-// up-to-date database is left as it is. demo adds the demo dictionary rows (each only
+// up-to-date database is left as it is. User numbers (csdoctor.工号) are made unique
+// (ux_csdoctor_number) as soon as the table holds no duplicates; until then the
+// duplicates are listed in the report's warnings and the plain index stays. demo adds the demo dictionary rows (each only
 // when missing) and `ServerImagePath` rows whose roots lie under demoFolder.
 Result<Report> create(DbConnection &connection, bool demo = false, const QString &demoFolder = {});
 

@@ -23,6 +23,11 @@ Status run(DbConnection &connection, const QString &sql)
 DbTransaction::DbTransaction(DbConnection &connection, Mode mode)
     : m_connection(connection)
 {
+    // A dropped session is reopened before the transaction, never inside it.
+    if (Status usable = m_connection.ensureUsable(); !usable) {
+        m_began = usable;
+        return;
+    }
     QSqlDatabase db = m_connection.database();
     const bool sqlite = m_connection.provider() == DbProvider::SQLite;
     if (sqlite && mode == Mode::Immediate) {
@@ -30,11 +35,15 @@ DbTransaction::DbTransaction(DbConnection &connection, Mode mode)
         // issue COMMIT and ROLLBACK, so a BEGIN IMMEDIATE of our own pairs with them.
         m_began = run(m_connection, QStringLiteral("BEGIN IMMEDIATE"));
         m_open = m_began.ok();
+        m_connection.noteStatement(m_open);
     } else if (db.transaction()) {
         m_open = true;
     } else {
+        m_connection.noteStatement(false);
         m_began = makeError(ErrorCode::DbQueryFailed, QStringLiteral("begin transaction: %1").arg(db.lastError().text()));
     }
+    if (m_open)
+        m_connection.enterTransaction();
     if (!m_open || mode != Mode::ReadOnly)
         return;
     if (sqlite) {
@@ -60,10 +69,12 @@ Status DbTransaction::commit()
     QSqlDatabase db = m_connection.database();
     if (!db.commit()) {
         const QString text = db.lastError().text();
+        m_connection.noteStatement(false);
         rollback();
         return makeError(ErrorCode::DbQueryFailed, QStringLiteral("commit: %1").arg(text));
     }
     m_open = false;
+    m_connection.leaveTransaction();
     return {};
 }
 
@@ -73,6 +84,7 @@ void DbTransaction::rollback()
     if (!m_open)
         return;
     m_open = false;
+    m_connection.leaveTransaction();
     m_connection.database().rollback();
 }
 

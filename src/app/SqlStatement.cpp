@@ -13,7 +13,9 @@
 namespace sd {
 
 SqlStatement::SqlStatement(DbConnection &connection, QString name, QString sql)
-    : m_name(std::move(name))
+    : m_connection(&connection)
+    , m_generation(connection.generation())
+    , m_name(std::move(name))
     , m_sql(std::move(sql))
     , m_query(connection.database())
     , m_placeholders(placeholders(m_sql))
@@ -99,9 +101,19 @@ Status SqlStatement::exec()
         if (!m_placeholders.contains(entry.first))
             return failure(ErrorCode::DbStatementRefused, QStringLiteral(":%1 is not in the statement").arg(entry.first));
     }
+    if (Status usable = m_connection->ensureUsable(); !usable)
+        return failure(ErrorCode::DbConnectFailed, usable.error().detail);
+    if (m_generation != m_connection->generation()) {
+        // The connection was opened again since this statement was made or prepared.
+        m_query = QSqlQuery(m_connection->database());
+        m_query.setForwardOnly(true);
+        m_prepared = false;
+        m_generation = m_connection->generation();
+    }
     // Without values nothing is prepared: PostgreSQL prepares only data statements, and
     // the schema's DDL has no values to bind.
     const bool ran = m_placeholders.isEmpty() ? m_query.exec(m_sql) : prepareAndExec();
+    m_connection->noteStatement(ran);
     if (!ran) {
         const QSqlError error = m_query.lastError();
         const QString native = error.nativeErrorCode();

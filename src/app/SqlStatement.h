@@ -18,7 +18,9 @@ class DbConnection;
 // value bound by name (nothing is concatenated into the text), typed reads of columns
 // by name without case (PostgreSQL returns lower-case names). Failures are Results whose
 // detail starts with the statement's name. A placeholder left unbound is refused before
-// the statement reaches the database.
+// the statement reaches the database. Before it runs, outside a transaction, the
+// connection is checked and reopened when the server dropped it (DbConnection::
+// ensureUsable); a connection that cannot be reopened fails with DbConnectFailed.
 class SqlStatement
 {
 public:
@@ -65,6 +67,8 @@ private:
     Error failure(ErrorCode code, const QString &what) const;
     bool prepareAndExec();
 
+    DbConnection *m_connection;
+    int m_generation;
     QString m_name;
     QString m_sql;
     QSqlQuery m_query;

@@ -70,6 +70,7 @@
     X(Bool, returnToHisOnPrintView, "/config/HIS", "B_Retun_ToHisOnPrintView", false)                \
     X(Bool, returnReportFinished, "/config/HIS", "B_return_ReportFinsher", false)                    \
     X(Int, reportEditTimeLimitMinutes, "/config/Competence", "I_FenZhong_ReportEditTimeLimt", 120)   \
+    X(Bool, allowSelfRegistration, "/config/Competence", "B_AllowSelfRegister", true)              \
     X(Text, roomFilter, "/config/Room", "Room_filterString", "")                                     \
     X(Bool, useWordMeasurement, "/config/CeLiang", "B_UseWordCeLiang", false)                        \
     X(Int, vt133RecordType, "/config/Record", "vt133_RecordType", 0)                                 \

@@ -58,6 +58,15 @@ Status Station::open(const QString &folder)
 {
     m_folder = QFileInfo(folder).absoluteFilePath();
     Status loaded = m_settings.LoadFromFile(filePath(QStringLiteral("config.xml")));
+    if (loaded) {
+        // Every section path starts at `config`: under another root each read would give
+        // its default and each write would be refused, so the station would run on
+        // built-in values (another room, maybe another database).
+        const QString root = QString::fromUtf8(m_settings.GetXMLDocument().document_element().name());
+        if (!root.isEmpty() && root != QLatin1String("config"))
+            loaded = makeError(ErrorCode::ConfigRootMismatch,
+                               QStringLiteral("已经有一个根元素%1了，不能再加一个不同的根%2").arg(root, QStringLiteral("config")));
+    }
     if (!loaded) {
         // Nothing is created in a folder that is not a station; the log stays in memory.
         if (loaded.error().code != ErrorCode::ConfigMissing)

@@ -64,6 +64,7 @@ TLoginForm::TLoginForm(UserRepository &repository, const QString &logoFile, QWid
     ok->setAutoDefault(false);
     exit->setAutoDefault(false);
     registerButton->setAutoDefault(false);
+    m_register = registerButton;
     change->setAutoDefault(false);
 
     auto grid = new QGridLayout;
@@ -129,8 +130,16 @@ void TLoginForm::btnOkClick()
     accept();
 }
 
+void TLoginForm::setRegistrationAllowed(bool allowed)
+{
+    m_register->setVisible(allowed);
+    m_register->setEnabled(allowed);
+}
+
 void TLoginForm::btnRegisterClick()
 {
+    if (!m_register->isEnabled())
+        return;
     TRegisterForm form(m_accounts, this);
     form.exec();
     fillPickers();

@@ -35,6 +35,9 @@ public:
     void setPrompt(UserAccounts::Prompt prompt) { m_prompt = std::move(prompt); }
     // Refills the pickers (done on show).
     void fillPickers();
+    // "注册" lets anyone at the station make an account that can browse the records; a
+    // site turns it off with "/config/Competence" "B_AllowSelfRegister" = False.
+    void setRegistrationAllowed(bool allowed);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -49,6 +52,7 @@ private:
     UserAccounts m_accounts;
     UserAccounts::Prompt m_prompt;
     std::optional<TLoginQX> m_user;
+    QPushButton *m_register = nullptr;
     QLabel *m_logo;
     QLabel *m_nameLabel;
     QComboBox *m_names;

@@ -140,7 +140,7 @@ void TUserManagerPage::btnModifyClick()
 {
     if (m_chosenNumber.isEmpty())
         return;
-    if (!m_accounts.modifyUser(m_chosenNumber, m_number->text(), m_name->text(), m_password->text(),
+    if (!m_accounts.modifyUser(m_actor, m_chosenNumber, m_number->text(), m_name->text(), m_password->text(),
                                m_category->currentText(), m_prompt))
         return;
     m_number->clear();

@@ -31,6 +31,8 @@ public:
     void reload();
     // The input box used by "修改" to ask the current password (tests replace it).
     void setPrompt(UserAccounts::Prompt prompt) { m_prompt = std::move(prompt); }
+    // The run-time log for password resets and right changes.
+    void setLog(RunLog *log) { m_accounts.setLog(log); }
 
 private:
     void rowChosen();

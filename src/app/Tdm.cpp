@@ -69,6 +69,31 @@ Tdm::Tdm(Station &station, QObject *parent)
 {
     for (const LongLivedQuery &query : longLivedQueries)
         m_models.insert(QString::fromUtf8(query.name), new QSqlQueryModel(this));
+    m_main.setReconnectNotice([this](const Status &outcome) { mainReconnected(outcome); });
+    m_template.setReconnectNotice([this](const Status &outcome) {
+        if (outcome)
+            m_station.log().add(QStringLiteral("模板数据库"), QStringLiteral("reconnected to ") + m_template.link().describe());
+        else
+            m_station.log().error(QStringLiteral("模板数据库"), outcome.error().logText());
+    });
+}
+
+void Tdm::mainReconnected(const Status &outcome)
+{
+    m_connectionGood = outcome.ok();
+    if (outcome) {
+        m_outageShown = false;
+        m_station.log().add(QStringLiteral("数据库连接"), QStringLiteral("reconnected to ") + m_main.link().describe());
+        // The template tree is read again once the current action is done, not inside it.
+        QMetaObject::invokeMethod(this, &Tdm::templateTreeReloadRequested, Qt::QueuedConnection);
+        return;
+    }
+    m_station.log().error(QStringLiteral("数据库连接"), outcome.error().logText());
+    // Told once per outage: a list refreshed by a timer must not stack message boxes.
+    if (m_outageShown)
+        return;
+    m_outageShown = true;
+    Messages::critical(QStringLiteral("连接失败!"));
 }
 
 Tdm::~Tdm()
@@ -188,6 +213,8 @@ Status Tdm::setQuery(const QString &name, const QString &sql, const QList<QPair<
         if (!bound)
             return makeError(ErrorCode::DbStatementRefused, QStringLiteral("%1: :%2 not bound").arg(name, placeholder));
     }
+    if (Status usable = connection.ensureUsable(); !usable)
+        return makeError(ErrorCode::DbConnectFailed, QStringLiteral("%1: %2").arg(name, usable.error().detail));
     QSqlQuery query(connection.database());
     bool ran = false;
     if (placeholders.isEmpty()) {
@@ -197,6 +224,7 @@ Status Tdm::setQuery(const QString &name, const QString &sql, const QList<QPair<
             query.bindValue(QLatin1Char(':') + placeholder, value);
         ran = query.exec();
     }
+    connection.noteStatement(ran);
     if (!ran)
         return makeError(ErrorCode::DbQueryFailed, QStringLiteral("%1: %2").arg(name, query.lastError().text()));
     target->setQuery(std::move(query));
@@ -297,10 +325,12 @@ bool Tdm::reopenTemplate()
 Status Tdm::CheckConnection()
 {
     {
-        SqlStatement probe(m_main, QStringLiteral("CheckConnection"), QStringLiteral("SELECT count(id) AS ct FROM csdoctor"));
-        const Status ran = m_main.isOpen() ? probe.exec() : Status(makeError(ErrorCode::DbConnectFailed, QStringLiteral("closed")));
-        m_connectionGood = ran.ok() && probe.next();
-        if (!m_connectionGood && !ran.ok())
+        // The check's own statement, run as it is: the statements' reconnect must not hide
+        // the dropped session from it.
+        const Status ran = m_main.isOpen() ? m_main.probe(QStringLiteral("SELECT count(id) AS ct FROM csdoctor"))
+                                           : Status(makeError(ErrorCode::DbConnectFailed, QStringLiteral("closed")));
+        m_connectionGood = ran.ok();
+        if (!ran.ok())
             m_station.log().warning(QStringLiteral("CheckConnection"), ran.error().logText());
     }
     if (m_connectionGood)
@@ -314,10 +344,12 @@ Status Tdm::CheckConnection()
     Q_EMIT templateTreeReloadRequested();
     if (!opened) {
         m_station.log().error(QStringLiteral("数据库连接"), opened.error().logText());
+        m_outageShown = true;
         Messages::critical(QStringLiteral("数据连接失败!"));
         return opened;
     }
     m_connectionGood = true;
+    m_outageShown = false;
     m_station.log().add(QStringLiteral("数据库连接"), QStringLiteral("reconnected to ") + m_main.link().describe());
     return {};
 }

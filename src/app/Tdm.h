@@ -75,6 +75,9 @@ public:
     // Before a record is created: checks the main connection and, when the check fails,
     // reconnects both connections and asks for the template tree to be reloaded.
     // A failed reconnect shows "数据连接失败!" and returns the error; the caller goes on.
+    // Every other statement on the connections is checked as well (DbConnection::
+    // ensureUsable): a reconnect is logged and reloads the template tree; a failed one is
+    // logged and shows "连接失败!" once until the connection is good again.
     Status CheckConnection();
     // The template tree's reload button "R": closes the template connection and opens
     // it again from "model.udl" when that file exists (a failure shows the template
@@ -101,6 +104,7 @@ Q_SIGNALS:
 
 private:
     Status openMain();
+    void mainReconnected(const Status &outcome);
     void openTemplate(bool showFailure);
     void openTemplateQueries();
     void readDictionary();
@@ -114,6 +118,7 @@ private:
     QString m_databaseName = QStringLiteral("sonodesk");
     DictionaryValues m_dictionary;
     bool m_connectionGood = false;
+    bool m_outageShown = false;
     std::unique_ptr<ConnectionWatchdog> m_watchdog;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/RightsGuard.h"
+#include "app/RunLog.h"
 
 #include <QWidget>
 
@@ -207,8 +208,9 @@ bool UserAccounts::addUser(const QString &number, const QString &name, const QSt
     return true;
 }
 
-bool UserAccounts::modifyUser(const QString &oldNumber, const QString &number, const QString &name,
-                              const QString &password, const QString &roleName, const Prompt &prompt)
+bool UserAccounts::modifyUser(const TLoginQX &actor, const QString &oldNumber, const QString &number,
+                              const QString &name, const QString &password, const QString &roleName,
+                              const Prompt &prompt)
 {
     bool isNumber = false;
     const int value = number.trimmed().toInt(&isNumber);
@@ -216,29 +218,52 @@ bool UserAccounts::modifyUser(const QString &oldNumber, const QString &number, c
         Messages::information(QStringLiteral("请输入工号、用户名和密码"), hint, m_parent);
         return false;
     }
-    const std::optional<QString> current = prompt(QStringLiteral("密码验证"), QStringLiteral("请输入原密码"), true);
-    if (!current)
-        return false;
-    const std::optional<bool> matches = checkPassword(oldNumber, *current);
-    if (!matches)
-        return false;
-    if (!*matches) {
-        Messages::information(QStringLiteral("旧密码与新码不一致,请重新输入"), hint, m_parent);
-        return false;
+    const bool manager = RightsGuard::allows(actor, Right::IsManger);
+    if (!manager) {
+        const std::optional<QString> current = prompt(QStringLiteral("密码验证"), QStringLiteral("请输入原密码"), true);
+        if (!current)
+            return false;
+        const std::optional<bool> matches = checkPassword(oldNumber, *current);
+        if (!matches)
+            return false;
+        if (!*matches) {
+            Messages::information(QStringLiteral("旧密码与新码不一致,请重新输入"), hint, m_parent);
+            return false;
+        }
     }
     const Status updated = m_repository.updateUser(oldNumber, value, name.trimmed(), password, roleName);
     if (!updated && updated.error().code == ErrorCode::DbDuplicateKey) {
         Messages::information(QStringLiteral("该用户已存在!"), hint, m_parent);
         return false;
     }
-    return !failed(updated);
+    if (failed(updated))
+        return false;
+    if (m_log) {
+        m_log->add(QStringLiteral("用户管理"),
+                   manager ? QStringLiteral("管理员 %1 重置了用户 %2 的资料和密码").arg(actor.number, oldNumber)
+                           : QStringLiteral("用户 %1 的资料和密码已修改").arg(oldNumber));
+    }
+    return true;
 }
 
 bool UserAccounts::grantRights(const TLoginQX &actor, const QString &number, const TLoginQX &rights)
 {
     if (!RightsGuard::requireAny(actor, {Right::IsManger, Right::SysSetup}, m_parent))
         return false;
-    return !failed(m_repository.setRights(number, rights));
+    Result<TLoginQX> stored = m_repository.LoadUserRights(number);
+    if (!stored) {
+        failed(stored.error());
+        return false;
+    }
+    // System set-up may hand out the working rights, but manager rights only come from a
+    // manager: otherwise a B_SysSetup user could make himself (or anyone) a manager.
+    if (rights.B_IsManger != stored.value().B_IsManger && !RightsGuard::require(actor, Right::IsManger, m_parent))
+        return false;
+    if (failed(m_repository.setRights(number, rights)))
+        return false;
+    if (m_log)
+        m_log->add(QStringLiteral("用户管理"), QStringLiteral("用户 %1 的权限由 %2 修改").arg(number, actor.number));
+    return true;
 }
 
 void UserAccounts::markLoggedOut(const QString &number)

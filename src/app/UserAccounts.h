@@ -13,6 +13,8 @@ class QWidget;
 
 namespace sd {
 
+class RunLog;
+
 // What the login, registration, password-change and switch-user windows decide, without
 // widgets. Each command shows its own messages through Messages (so they are logged and
 // tests answer them) and reports a database failure once, as "数据库操作失败" with the
@@ -55,12 +57,18 @@ public:
     // User maintenance "添加": "该用户已存在!" when the number is taken.
     bool addUser(const QString &number, const QString &name, const QString &password, const QString &roleName);
     // User maintenance "修改": asks the user's current password (window "密码验证"), then
-    // writes name, number, password and role.
-    bool modifyUser(const QString &oldNumber, const QString &number, const QString &name, const QString &password,
-                    const QString &roleName, const Prompt &prompt);
+    // writes name, number, password and role. A manager (actor with B_IsManger) is not
+    // asked: that is how a forgotten or empty legacy password gets a new one. The reset is
+    // logged with both numbers, never with the password.
+    bool modifyUser(const TLoginQX &actor, const QString &oldNumber, const QString &number, const QString &name,
+                    const QString &password, const QString &roleName, const Prompt &prompt);
     // Writes the rights of a user; only an actor with B_IsManger or B_SysSetup may
-    // (the rights guard refuses the others).
+    // (the rights guard refuses the others), and only a manager may give or take
+    // B_IsManger itself.
     bool grantRights(const TLoginQX &actor, const QString &number, const TLoginQX &rights);
+
+    // Where the maintenance commands log what they did (may stay unset).
+    void setLog(RunLog *log) { m_log = log; }
 
     // Double-click on "用户名:": the chosen user is marked logged out.
     void markLoggedOut(const QString &number);
@@ -78,6 +86,7 @@ private:
 
     UserRepository &m_repository;
     QWidget *m_parent;
+    RunLog *m_log = nullptr;
 };
 
 } // namespace sd

@@ -227,8 +227,12 @@ Result<bool> UserRepository::addUser(const NewUser &user)
     insert.bind(QStringLiteral("displayIndex"), displayIndex);
     for (const RightField &field : rightFields())
         insert.bindBit(QString::fromLatin1(field.column), user.allRights);
-    if (Status ran = insert.exec(); !ran)
+    if (Status ran = insert.exec(); !ran) {
+        // Another station registered the same number since the check above.
+        if (ran.error().code == ErrorCode::DbDuplicateKey)
+            return false;
         return ran.error();
+    }
     if (Status committed = transaction.commit(); !committed)
         return committed.error();
     return true;

@@ -180,10 +180,10 @@ Status RecordLifecycle::checkBeforeLeaving()
             if (Status saved = SaveRecord(); !saved)
                 return saved;
         }
-        return releaseShownLock();
+        return releaseBeforeLeaving();
     }
     if (!m_examination.unsaved())
-        return releaseShownLock();
+        return releaseBeforeLeaving();
     Messages::Request ask;
     ask.text = QStringLiteral("  当前病例操作尚未保存，请选择需要的操作:\r\n\r\n〖 是 〗  保存当前病人记录的修改!\r\n\r\n〖 否 〗  "
                               "不保存当前病人记录的修改!\r\n\r\n〖 取消 〗 不作任何操作，返回当前记录！\r\n");
@@ -196,7 +196,7 @@ Status RecordLifecycle::checkBeforeLeaving()
         // A refused save stops the creation: the shown record stays as it is, nothing lost.
         if (Status saved = SaveRecord(); !saved)
             return saved;
-        return releaseShownLock();
+        return releaseBeforeLeaving();
     }
     if (answer == Messages::No) {
         Messages::Request sure;
@@ -207,9 +207,19 @@ Status RecordLifecycle::checkBeforeLeaving()
         sure.defaultButton = Messages::Cancel;
         sure.icon = Messages::Icon::Question;
         if (Messages::show(sure) == Messages::Ok)
-            return releaseShownLock();
+            return releaseBeforeLeaving();
     }
     return makeError(ErrorCode::Cancelled, QStringLiteral("creation cancelled"));
+}
+
+Status RecordLifecycle::releaseBeforeLeaving()
+{
+    Status released = releaseShownLock();
+    if (!released) {
+        m_context.log->error(QStringLiteral("病例锁"), released.error().logText());
+        Messages::warning(QStringLiteral("新病例没有创建！") + QStringLiteral("\r\n") + released.error().userText());
+    }
+    return released;
 }
 
 Result<qlonglong> RecordLifecycle::insertNew(const QString &name, bool lock, PatientRecord &form)

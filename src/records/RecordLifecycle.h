@@ -168,6 +168,9 @@ private:
     Status refuse(SaveMode mode, const QString &text, const QString &title = QStringLiteral("提示"),
                   ErrorCode code = ErrorCode::RecordRefused);
     Status checkBeforeLeaving();
+    // Releases the shown record's lock before another is created; a failure (the server
+    // gone) is logged and shown, and stops the creation.
+    Status releaseBeforeLeaving();
     Result<Folders> drawFolders(const QDateTime &now);
     Result<QString> nativeFolder(const QString &root, const QString &stored) const;
     Status makeFolders(const Folders &folders);

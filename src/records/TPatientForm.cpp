@@ -404,6 +404,17 @@ void TPatientForm::setExaminingDoctorEnabled(bool enabled)
     field(QStringLiteral("jianchadoc"))->setEnabled(enabled);
 }
 
+void TPatientForm::setReviewingDoctorEnabled(bool enabled)
+{
+    field(QStringLiteral("shenhedoc"))->setEnabled(enabled);
+}
+
+void TPatientForm::setExaminingDoctor(const QString &name)
+{
+    if (auto box = qobject_cast<QComboBox *>(field(QStringLiteral("jianchadoc"))))
+        box->setCurrentText(name);
+}
+
 void TPatientForm::setNumberClassEnabled(bool enabled)
 {
     field(QStringLiteral("numberClass"))->setEnabled(enabled);

@@ -37,6 +37,9 @@ public:
     void setDeviceModels(const QStringList &items);
     void setUserNames(const QStringList &items);
     void setExaminingDoctorEnabled(bool enabled);
+    void setReviewingDoctorEnabled(bool enabled);
+    // Puts name into the examining-doctor field (an edit of the shown record).
+    void setExaminingDoctor(const QString &name);
     void setNumberClassEnabled(bool enabled);
     // The examination-number field: read-only unless number editing is switched on (a
     // double-click on its label toggles it).

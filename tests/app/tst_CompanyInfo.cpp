@@ -17,6 +17,8 @@ private Q_SLOTS:
     void missingFileGivesDefaults();
     void gbkFileWithAbsentKeys();
     void stationDefaultIdentity();
+    void homePageOnlyWebAddresses_data();
+    void homePageOnlyWebAddresses();
 };
 
 void tst_CompanyInfo::missingFileGivesDefaults()
@@ -61,6 +63,31 @@ void tst_CompanyInfo::stationDefaultIdentity()
     LoadCompanyInfo(dir.path(), info);
     QVERIFY2(info.MainFormCaption.contains("sonodesk"), qPrintable(info.MainFormCaption));
     QCOMPARE(info.Company_JianCheng, QString("sonodesk"));
+}
+
+void tst_CompanyInfo::homePageOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("https") << "https://www.example.com/a?b=1" << "https://www.example.com/a?b=1";
+    QTest::newRow("http upper-case scheme") << "HTTP://example.com" << "http://example.com";
+    QTest::newRow("bare host is http") << " www.example.com " << "http://www.example.com";
+    QTest::newRow("empty") << "" << "";
+    // Before: whatever the identity file held was handed to the desktop to open.
+    QTest::newRow("file path refused") << "/usr/bin/xterm" << "";
+    QTest::newRow("file URL refused") << "file:///etc/passwd" << "";
+    QTest::newRow("javascript refused") << "javascript:alert(1)" << "";
+    QTest::newRow("other scheme refused") << "smb://server/share" << "";
+    QTest::newRow("relative path refused") << "./run.sh" << "";
+}
+
+void tst_CompanyInfo::homePageOnlyWebAddresses()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, opened);
+    Company_Info info;
+    info.Comany_WebUrl = stored;
+    QCOMPARE(companyHomePage(info).toString(), opened);
 }
 
 QTEST_GUILESS_MAIN(tst_CompanyInfo)

@@ -77,6 +77,10 @@ private Q_SLOTS:
     void nowAndLimit_data() { DatabaseFixture::addBackendRows(); }
     void nowAndLimit();
     void inspectionFile();
+    void droppedSessionReopened_data();
+    void droppedSessionReopened();
+    void lostServerFailsFast_data() { DatabaseFixture::addBackendRows(); }
+    void lostServerFailsFast();
 };
 
 // Every column of patient written with Chinese text, numbers, bits and NULL dates comes
@@ -328,4 +332,79 @@ void tst_Database::inspectionFile()
 }
 
 QTEST_GUILESS_MAIN(tst_Database)
+void tst_Database::droppedSessionReopened_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("via");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        // Before: the statement ran on the dead session and failed until a restart.
+        for (const char *via : {"statement", "preparedStatementAgain", "transaction"})
+            QTest::addRow("%s/%s", qPrintable(backend), via) << backend << QString::fromLatin1(via);
+    }
+}
+
+void tst_Database::droppedSessionReopened()
+{
+    QFETCH(QString, via);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection station;
+    QVERIFY(station.open(fixture.link()).ok());
+    QList<Status> notices;
+    station.setReconnectNotice([&](const Status &outcome) { notices.append(outcome); });
+    const int generation = station.generation();
+
+    SqlStatement insert(station, QStringLiteral("testInsert"),
+                        QStringLiteral("INSERT INTO patient (csid, name, lock) VALUES (:csid, :name, 0)"));
+    insert.bindText(QStringLiteral("csid"), QStringLiteral("before")).bindText(QStringLiteral("name"), QStringLiteral("一"));
+    QVERIFY(insert.exec().ok());
+
+    // The server restarts between two actions of the user.
+    QVERIFY(fixture.dropSession(station).ok());
+    QTest::qWait(DbConnection::defaultProbeAfterIdleMs + 100);
+
+    if (via == QLatin1String("statement")) {
+        QVERIFY(insertPatient(station, {QStringLiteral("after"), QStringLiteral("二"), {}, {}}).ok());
+    } else if (via == QLatin1String("preparedStatementAgain")) {
+        insert.bindText(QStringLiteral("csid"), QStringLiteral("after")).bindText(QStringLiteral("name"), QStringLiteral("二"));
+        const Status again = insert.exec();
+        QVERIFY2(again.ok(), qPrintable(again.ok() ? QString() : again.error().logText()));
+    } else {
+        DbTransaction transaction(station);
+        QVERIFY2(transaction.began().ok(), qPrintable(transaction.began().ok() ? QString() : transaction.began().error().logText()));
+        QVERIFY(insertPatient(station, {QStringLiteral("after"), QStringLiteral("二"), {}, {}}).ok());
+        QVERIFY(transaction.commit().ok());
+    }
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first().ok());
+    QCOMPARE(station.generation(), generation + 1);
+    QCOMPARE(namesWhere(fixture.connection(), QStringLiteral("csid = :csid"), {{QStringLiteral("csid"), QStringLiteral("after")}}),
+             QStringList{QStringLiteral("二")});
+}
+
+void tst_Database::lostServerFailsFast()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection station;
+    QVERIFY(station.open(fixture.link()).ok());
+    int attempts = 0;
+    station.setReconnectNotice([&](const Status &) { ++attempts; });
+    station.setProbeAfterIdle(0);
+    QVERIFY(fixture.refuseSessions(station).ok());
+
+    const Result<qlonglong> first = insertPatient(station, {QStringLiteral("x"), QStringLiteral("一"), {}, {}});
+    QVERIFY(!first.ok());
+    QCOMPARE(first.error().code, ErrorCode::DbConnectFailed);
+    QCOMPARE(first.error().userText(), QStringLiteral("数据连接失败!"));
+    QCOMPARE(attempts, 1);
+    // Within the retry pause a second action fails at once, without another attempt.
+    DbTransaction transaction(station);
+    QVERIFY(!transaction.began().ok());
+    QCOMPARE(transaction.began().error().code, ErrorCode::DbConnectFailed);
+    QCOMPARE(attempts, 1);
+    if (fixture.link().provider == DbProvider::SQLite)
+        QVERIFY(!QFile::exists(fixture.link().dataSource)); // no empty database made in its place
+}
+
 #include "tst_Database.moc"

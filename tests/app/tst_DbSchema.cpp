@@ -23,6 +23,8 @@ private Q_SLOTS:
     void legacyDuplicateNumbersKeepPlainIndex();
     void quickSearchColumnsIndexed_data();
     void quickSearchColumnsIndexed();
+    void userNumbersUnique_data() { DatabaseFixture::addBackendRows(); }
+    void userNumbersUnique();
 };
 
 void tst_DbSchema::createsEveryObject()
@@ -158,6 +160,43 @@ void tst_DbSchema::quickSearchColumnsIndexed()
     const QStringList objects = DbSchema::objects(db).valueOr({});
     for (const QString &name : names)
         QVERIFY2(objects.contains(QStringLiteral("index ") + name), qPrintable(name));
+}
+
+void tst_DbSchema::userNumbersUnique()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, false);
+    DbConnection &db = fixture.connection();
+    // A users table of an older station that holds the same number twice.
+    SqlStatement legacy(db, QStringLiteral("legacy"),
+                        QStringLiteral("CREATE TABLE csdoctor (ID integer, 工号 integer, 姓名 varchar(50), 密码 varchar(255))"));
+    QVERIFY(legacy.exec().ok());
+    SqlStatement rows(db, QStringLiteral("rows"),
+                      QStringLiteral("INSERT INTO csdoctor (ID, 工号, 姓名) VALUES (1, 7, 'a'), (2, 7, 'b'), (3, 8, 'c'), (4, NULL, 'd'), "
+                                     "(5, NULL, 'e')"));
+    QVERIFY(rows.exec().ok());
+
+    // The migration reports the duplicates instead of failing.
+    const Result<DbSchema::Report> first = DbSchema::create(db);
+    QVERIFY2(first.ok(), first.ok() ? "" : qPrintable(first.error().logText()));
+    QCOMPARE(first.value().warnings.size(), 1);
+    QVERIFY2(first.value().warnings.first().contains(QStringLiteral("7 (2)")), qPrintable(first.value().warnings.first()));
+    QVERIFY(!first.value().warnings.first().contains(QStringLiteral("8 (")));
+    QVERIFY(!DbSchema::objects(db).valueOr({}).contains(QStringLiteral("index ux_csdoctor_number")));
+
+    // Once the administrator resolved them, the next run makes the index.
+    SqlStatement fix(db, QStringLiteral("fix"), QStringLiteral("UPDATE csdoctor SET 工号 = 9 WHERE ID = 2"));
+    QVERIFY(fix.exec().ok());
+    const Result<DbSchema::Report> second = DbSchema::create(db);
+    QVERIFY(second.ok());
+    QVERIFY(second.value().warnings.isEmpty());
+    QCOMPARE(second.value().created, QStringList{QStringLiteral("index ux_csdoctor_number")});
+
+    // Before: two registrations at once could both insert the same number.
+    SqlStatement again(db, QStringLiteral("again"), QStringLiteral("INSERT INTO csdoctor (ID, 工号, 姓名) VALUES (6, 8, 'f')"));
+    const Status refused = again.exec();
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.error().code, ErrorCode::DbDuplicateKey);
 }
 
 QTEST_GUILESS_MAIN(tst_DbSchema)

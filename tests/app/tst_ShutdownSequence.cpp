@@ -5,7 +5,33 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace sd;
+
+namespace {
+
+// Ends programs into the same journal as the steps, so their order shows.
+class JournalSupervisor final : public HelperSupervisor
+{
+public:
+    explicit JournalSupervisor(QStringList &calls)
+        : m_calls(calls)
+    {
+    }
+    Status startHelper(const QString &, const QStringList &, const QString &) override { return {}; }
+    int endLeftovers(const QStringList &programs) override
+    {
+        m_calls.append(QStringLiteral("endHelpers ") + programs.join(QLatin1Char(',')));
+        return programs.size();
+    }
+
+private:
+    QStringList &m_calls;
+};
+
+} // namespace
 
 class tst_ShutdownSequence : public QObject
 {
@@ -184,6 +210,74 @@ private Q_SLOTS:
             logged = logged || (entry.severity == QStringLiteral("Error") && entry.title == QStringLiteral("清除诊室工作状态"));
         QVERIFY(logged);
         QVERIFY(m_calls.contains(QStringLiteral("markLoggedOut")));
+    }
+
+    void endAtOnceRunsTheReasonsSteps_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QStringList>("calls");
+        const QString marks = QStringLiteral("clearRoomMarks 超声二室");
+        const QString helpers = QStringLiteral("endHelpers /station/ImgSR");
+        const int lost = int(ShutdownSequence::EndReason::ConnectionLost);
+        const int session = int(ShutdownSequence::EndReason::SessionEnd);
+        // Before: the watchdog's end only quit; the helpers, the lock, the marks and
+        // Logined stayed. No save: the server is what failed.
+        QTest::newRow("watchdog: helpers first, then lock, marks, log-out")
+            << lost << true
+            << QStringList{helpers, QStringLiteral("releaseRecordLock"), marks, QStringLiteral("markLoggedOut")};
+        // Before: the session's end killed the station without any of the exit steps.
+        QTest::newRow("session end: the exit's steps, unsaved new record saved")
+            << session << true
+            << QStringList{marks, QStringLiteral("stopRoomLabelTimer"), QStringLiteral("saveRecord"),
+                           QStringLiteral("markLoggedOut"), QStringLiteral("releaseRecordLock"), QStringLiteral("closeSockets"),
+                           QStringLiteral("stopFileTransferTimer"), helpers};
+        QTest::newRow("session end: nothing unsaved, no save")
+            << session << false
+            << QStringList{marks, QStringLiteral("stopRoomLabelTimer"), QStringLiteral("markLoggedOut"),
+                           QStringLiteral("releaseRecordLock"), QStringLiteral("closeSockets"),
+                           QStringLiteral("stopFileTransferTimer"), helpers};
+    }
+
+    void endAtOnceRunsTheReasonsSteps()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, unsaved);
+        QFETCH(QStringList, calls);
+        answer(Messages::No); // nobody is asked: an answer would show in m_asked
+        RunLog log;
+        JournalSupervisor supervisor(m_calls);
+        const ShutdownSteps steps = recordingSteps();
+        ShutdownSequence sequence(log, supervisor, steps);
+        ShutdownSequence::Context ctx = context();
+        ctx.unsaved = unsaved;
+        ctx.recordCreatedSinceStart = true;
+        ctx.deleteEmptyRecords = true; // only "退出" deletes empty records
+        bool overrun = false;
+        sequence.endAtOnce(ctx, ShutdownSequence::EndReason(reason), 5000, [&overrun] { overrun = true; });
+        QCOMPARE(m_calls, calls);
+        QVERIFY(m_asked.isEmpty());
+        QVERIFY(!overrun);
+        QCOMPARE(ShutdownSequence::exitCode(ShutdownSequence::EndReason(reason)),
+                 reason == int(ShutdownSequence::EndReason::ConnectionLost) ? 1 : 0);
+    }
+
+    void endAtOnceIsBounded()
+    {
+        RunLog log;
+        JournalSupervisor supervisor(m_calls);
+        ShutdownSteps steps = recordingSteps();
+        // A statement against a server that no longer answers.
+        steps.releaseRecordLock = [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return Status();
+        };
+        ShutdownSequence sequence(log, supervisor, steps);
+        std::atomic<bool> overrun = false;
+        sequence.endAtOnce(context(), ShutdownSequence::EndReason::ConnectionLost, 100, [&overrun] { overrun = true; });
+        QVERIFY(overrun);
+        // The helpers were ended before the step that hung.
+        QCOMPARE(m_calls.value(0), QStringLiteral("endHelpers /station/ImgSR"));
     }
 };
 

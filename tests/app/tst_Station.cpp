@@ -34,6 +34,8 @@ private Q_SLOTS:
     void initTwiceKeepsFolder();
     void openReadsSettingsAndLogs();
     void openMissingConfig();
+    void openRefusesAnotherRoot_data();
+    void openRefusesAnotherRoot();
 };
 
 void tst_Station::initTwiceKeepsFolder()
@@ -80,6 +82,38 @@ void tst_Station::openMissingConfig()
     QCOMPARE(status.error().detail, folder + "/config.xml 文件没有找到,加载xml失败");
     // A folder that is not a station is left as it was.
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void tst_Station::openRefusesAnotherRoot_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("message");
+    // Before: the station ran on built-in defaults (another room, maybe another database)
+    // and Save() reported success while every write was dropped.
+    QTest::newRow("root settings") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><WorkRoom WorkRoomName=\"B超室\"/></settings>\n")
+                                   << QStringLiteral("已经有一个根元素settings了，不能再加一个不同的根config");
+    QTest::newRow("root Config in another case") << QByteArray("<Config/>\n")
+                                                 << QStringLiteral("已经有一个根元素Config了，不能再加一个不同的根config");
+}
+
+void tst_Station::openRefusesAnotherRoot()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(Station::initFolder(dir.path()).ok());
+    QFile config(dir.filePath("config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(xml);
+    config.close();
+    Station station;
+    const Status status = station.open(dir.path());
+    QVERIFY(!status.ok());
+    QCOMPARE(status.error().code, ErrorCode::ConfigRootMismatch);
+    QCOMPARE(status.error().detail, message);
+    // The file is left as it was.
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.readAll(), xml);
 }
 
 QTEST_GUILESS_MAIN(tst_Station)

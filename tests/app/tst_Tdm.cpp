@@ -68,6 +68,8 @@ private Q_SLOTS:
     void insertPatientAndLockInfo();
     void checkConnectionReconnects_data() { DatabaseFixture::addBackendRows(); }
     void checkConnectionReconnects();
+    void statementsReconnect_data();
+    void statementsReconnect();
     void longLivedQueries_data() { DatabaseFixture::addBackendRows(); }
     void longLivedQueries();
 };
@@ -228,6 +230,58 @@ void tst_Tdm::checkConnectionReconnects()
     dm.mainconnect().close();
     QVERIFY(!dm.CheckConnection().ok());
     QCOMPARE(messages.texts, QStringList{QStringLiteral("数据连接失败!")});
+}
+
+void tst_Tdm::statementsReconnect_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("serverBack");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        // Before: every statement after a server restart failed until the station was restarted.
+        QTest::addRow("%s/serverRestarted", qPrintable(backend)) << backend << true;
+        // Before: the failures were silent.
+        QTest::addRow("%s/serverGone", qPrintable(backend)) << backend << false;
+    }
+}
+
+void tst_Tdm::statementsReconnect()
+{
+    QFETCH(bool, serverBack);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    const QString folder = makeStation(fixture);
+    MessageRecorder messages;
+    Station station;
+    QVERIFY(station.open(folder).ok());
+    Tdm dm(station);
+    QVERIFY(dm.create(false).ok());
+    QSignalSpy reload(&dm, &Tdm::templateTreeReloadRequested);
+    dm.mainconnect().setProbeAfterIdle(0);
+    dm.mainconnect().setRetryAfterFailure(0);
+    QVERIFY((serverBack ? fixture.dropSession(dm.mainconnect()) : fixture.refuseSessions(dm.mainconnect())).ok());
+
+    const QString lookedUp = dm.LookupDictionary(QStringLiteral("科室代码"));
+    const bool inserted = dm.InsertPatient(QStringLiteral("after"), QStringLiteral("重连"), {}, {}, {}, {}, {},
+                                           QDateTime::currentDateTime(), {}, {}, {})
+                              .ok();
+    if (serverBack) {
+        QVERIFY(inserted);
+        QVERIFY(messages.texts.isEmpty());
+        QVERIFY(dm.connectionGood());
+        QVERIFY(logHas(station, QStringLiteral("数据库连接"), QStringLiteral("reconnected")));
+        QVERIFY(reload.count() == 1 || reload.wait(2000)); // after the action, not inside it
+        return;
+    }
+    Q_UNUSED(lookedUp);
+    QVERIFY(!inserted);
+    QVERIFY(!dm.connectionGood());
+    // Told once, logged at each attempt.
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("连接失败!")});
+    int logged = 0;
+    for (const RunLog::Entry &entry : station.log().entries())
+        logged += entry.title == QStringLiteral("数据库连接") && entry.description.contains(QStringLiteral("DbConnectFailed"));
+    QCOMPARE(logged, 2);
+    QCOMPARE(reload.count(), 0);
 }
 
 void tst_Tdm::longLivedQueries()

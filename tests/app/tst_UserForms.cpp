@@ -3,6 +3,8 @@
 #include "app/AuthoriseEdit.h"
 #include "app/Messages.h"
 #include "app/PasswordHash.h"
+#include "app/RunLog.h"
+#include "app/SqlStatement.h"
 #include "app/TLoginForm.h"
 #include "app/TRegisterForm.h"
 #include "app/TSwitchUserForm.h"
@@ -62,6 +64,10 @@ private Q_SLOTS:
     void authoriseEdit_data();
     void authoriseEdit();
     void userManagerPage();
+    void managerResetsPassword_data();
+    void managerResetsPassword();
+    void onlyManagerGrantsManager_data();
+    void onlyManagerGrantsManager();
 
 private:
     std::unique_ptr<DatabaseFixture> m_fixture;
@@ -351,6 +357,99 @@ void tst_UserForms::userManagerPage()
     actor.B_SysSetup = true;
     click(&page, "Button_SaveRights");
     QVERIFY(m_users->LoadUserRights(QStringLiteral("3")).value().B_EditReport);
+}
+
+void tst_UserForms::managerResetsPassword_data()
+{
+    QTest::addColumn<bool>("manager");
+    QTest::addColumn<bool>("reset");
+    // Before: "修改" always asked for the old password, which an empty legacy password
+    // can never give: the user was locked out for good.
+    QTest::newRow("manager: no old password asked") << true << true;
+    QTest::newRow("system set-up only: old password still asked") << false << false;
+}
+
+void tst_UserForms::managerResetsPassword()
+{
+    QFETCH(bool, manager);
+    QFETCH(bool, reset);
+    // A user from an older station with an empty password.
+    SqlStatement legacy(m_fixture->connection(), QStringLiteral("legacy"),
+                        QStringLiteral("INSERT INTO csdoctor (工号, 姓名, 密码, Bdisplay) VALUES (4, '王五', '', 1)"));
+    QVERIFY(legacy.exec().ok());
+    QCOMPARE(m_users->authenticate(QStringLiteral("4"), QString()).valueOr(true), false);
+
+    TLoginQX actor;
+    actor.number = QStringLiteral("9");
+    actor.B_SysSetup = true;
+    actor.B_IsManger = manager;
+    RunLog log;
+    TUserManagerPage page(*m_users, actor);
+    page.setLog(&log);
+    QStringList asked;
+    page.setPrompt([&](const QString &title, const QString &, bool) -> std::optional<QString> {
+        asked.append(title);
+        return QString();
+    });
+    page.show();
+    auto grid = page.findChild<QTableWidget *>(QStringLiteral("Grid_Users"));
+    const QList<QTableWidgetItem *> found = grid->findItems(QStringLiteral("4"), Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    grid->selectRow(found.first()->row());
+    edit(&page, "Edit_Password")->setText(QStringLiteral("neu4"));
+    click(&page, "Button_Modify");
+    QCOMPARE(m_users->authenticate(QStringLiteral("4"), QStringLiteral("neu4")).valueOr(false), reset);
+    QCOMPARE(asked.isEmpty(), reset);
+    if (!reset) {
+        QCOMPARE(m_shown, QStringList{QStringLiteral("旧密码与新码不一致,请重新输入")});
+        return;
+    }
+    bool logged = false;
+    for (const RunLog::Entry &entry : log.entries()) {
+        QVERIFY(!entry.description.contains(QStringLiteral("neu4")));
+        logged = logged || (entry.title == QStringLiteral("用户管理") && entry.description.contains(QStringLiteral("9"))
+                            && entry.description.contains(QStringLiteral("4")));
+    }
+    QVERIFY(logged);
+}
+
+void tst_UserForms::onlyManagerGrantsManager_data()
+{
+    QTest::addColumn<bool>("actorManager");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("targetWasManager");
+    QTest::addColumn<bool>("grantManager");
+    QTest::addColumn<bool>("allowed");
+    // Before: B_SysSetup alone could write B_IsManger, to himself as well.
+    QTest::newRow("system set-up makes himself manager: refused") << false << "3" << false << true << false;
+    QTest::newRow("system set-up takes a manager's right away: refused") << false << "2" << true << false << false;
+    QTest::newRow("system set-up grants working rights: allowed") << false << "2" << false << false << true;
+    QTest::newRow("manager makes a manager: allowed") << true << "2" << false << true << true;
+}
+
+void tst_UserForms::onlyManagerGrantsManager()
+{
+    QFETCH(bool, actorManager);
+    QFETCH(QString, target);
+    QFETCH(bool, targetWasManager);
+    QFETCH(bool, grantManager);
+    QFETCH(bool, allowed);
+    TLoginQX before;
+    before.B_IsManger = targetWasManager;
+    QVERIFY(m_users->setRights(target, before).ok());
+    TLoginQX actor;
+    actor.number = QStringLiteral("3");
+    actor.B_SysSetup = true;
+    actor.B_IsManger = actorManager;
+    UserAccounts accounts(*m_users);
+    TLoginQX rights;
+    rights.B_EditReport = true;
+    rights.B_IsManger = grantManager;
+    QCOMPARE(accounts.grantRights(actor, target, rights), allowed);
+    const TLoginQX stored = m_users->LoadUserRights(target).value();
+    QCOMPARE(stored.B_IsManger, allowed ? grantManager : targetWasManager);
+    QCOMPARE(stored.B_EditReport, allowed);
+    QCOMPARE(m_shown, allowed ? QStringList() : QStringList{QStringLiteral("    您没有权限来执行此操作！")});
 }
 
 QTEST_MAIN(tst_UserForms)

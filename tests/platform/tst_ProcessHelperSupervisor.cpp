@@ -60,6 +60,66 @@ private Q_SLOTS:
         lookalikeProcess.waitForFinished();
     }
 
+    void scriptHelpersAreRecognised_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("startedByUs");
+        // Before: /proc/PID/exe is the interpreter, so none of these was ever ended.
+        QTest::newRow("wrapper script left over from an earlier run")
+            << QByteArray("#!/bin/sh\nwhile :; do sleep 0.2; done\n") << false;
+        QTest::newRow("script with an interpreter option, left over")
+            << QByteArray("#!/bin/sh -e\nwhile :; do sleep 0.2; done\n") << false;
+        QTest::newRow("wrapper script started by the station")
+            << QByteArray("#!/bin/sh\nwhile :; do sleep 0.2; done\n") << true;
+        // Started by the station, then exec()s another program: only the kept handle knows it.
+        QTest::newRow("wrapper that execs its program, started by the station")
+            << QByteArray("#!/bin/sh\nexec sleep 60\n") << true;
+    }
+
+    void scriptHelpersAreRecognised()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, startedByUs);
+        QTemporaryDir dir;
+        const QString helper = dir.filePath(QStringLiteral("ImgSR"));
+        QFile file(helper);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        ProcessHelperSupervisor supervisor(2000);
+        qint64 pid = 0;
+        if (startedByUs) {
+            QVERIFY(supervisor.startHelper(helper, {}, dir.path()).ok());
+        } else {
+            QVERIFY(QProcess::startDetached(helper, {}, dir.path(), &pid));
+            QTRY_VERIFY(ProcessHelperSupervisor::commandLineOf(pid_t(pid)).contains(helper));
+        }
+        QTRY_VERIFY(supervisor.isRunning(helper));
+        QCOMPARE(supervisor.endLeftovers({helper}), 1);
+        if (pid > 0)
+            QTRY_VERIFY(!alive(pid) || ProcessHelperSupervisor::commandLineOf(pid_t(pid)).isEmpty());
+        QVERIFY(!supervisor.isRunning(helper));
+        QCOMPARE(supervisor.endLeftovers({helper}), 0);
+    }
+
+    void helperPathAsALaterArgumentIsNotAHelper()
+    {
+        QTemporaryDir dir;
+        const QString helper = copyProgram(QStringLiteral("/bin/sleep"), dir.filePath(QStringLiteral("ImgSR")));
+        // A program that only names the helper's path among its data (an editor, a copy).
+        QProcess other;
+        other.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 60"), QStringLiteral("x"), helper});
+        QVERIFY(other.waitForStarted());
+        ProcessHelperSupervisor supervisor(2000);
+        QVERIFY(!supervisor.isRunning(helper));
+        QCOMPARE(supervisor.endLeftovers({helper}), 0);
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        other.waitForFinished();
+    }
+
     void startsWithArgumentList()
     {
         QTemporaryDir dir;

@@ -237,6 +237,8 @@ private Q_SLOTS:
     void captureRecordKeepsSaveCount();
     void openAppliesEditingRules_data();
     void openAppliesEditingRules();
+    void createAfterServerDroppedSession_data();
+    void createAfterServerDroppedSession();
 };
 
 void tst_RecordLifecycle::switchUserHandsOverShownRecord()
@@ -1259,6 +1261,49 @@ void tst_RecordLifecycle::openAppliesEditingRules()
     QCOMPARE(allowed, QList<bool>{row.editingAllowed});
     QCOMPARE(askedTexts().contains(QStringLiteral("当前登录用户:张医生与检查医生：李医生不相符!无修改权限!")), !row.editingAllowed);
     QCOMPARE(station.examination.pastEditTimeLimit(), row.pastTimeLimit);
+}
+
+void tst_RecordLifecycle::createAfterServerDroppedSession_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("serverBack");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        // Before: releasing the shown record's lock failed on the dead session and the
+        // creation stopped there, with no row, no message and no log line.
+        QTest::addRow("%s/serverRestarted", qPrintable(backend)) << backend << true;
+        QTest::addRow("%s/serverGone", qPrintable(backend)) << backend << false;
+    }
+}
+
+void tst_RecordLifecycle::createAfterServerDroppedSession()
+{
+    QFETCH(bool, serverBack);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    const Result<qlonglong> first = station.lifecycle->CreateRecord();
+    QVERIFY(first.ok());
+    QCOMPARE(rowCount(fixture.connection()), 1);
+
+    QVERIFY((serverBack ? fixture.dropSession(station.connection) : fixture.refuseSessions(station.connection)).ok());
+    QTest::qWait(DbConnection::defaultProbeAfterIdleMs + 100);
+    const Result<qlonglong> second = station.lifecycle->CreateRecord();
+    if (serverBack) {
+        QVERIFY2(second.ok(), second.ok() ? "" : qPrintable(second.error().logText()));
+        QCOMPARE(rowCount(fixture.connection()), 2);
+        QCOMPARE(column(fixture.connection(), first.value(), QStringLiteral("lock")).toInt(), 0);
+        QVERIFY(askedTexts().isEmpty());
+        return;
+    }
+    QVERIFY(!second.ok());
+    QCOMPARE(askedTexts(), QStringList{QStringLiteral("新病例没有创建！\r\n数据连接失败!")});
+    const QList<RunLog::Entry> entries = station.log.entries();
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [](const RunLog::Entry &entry) {
+        return entry.title == QStringLiteral("病例锁") && entry.description.contains(QStringLiteral("DbConnectFailed"));
+    }));
+    if (fixture.link().provider == DbProvider::PostgreSQL)
+        QCOMPARE(rowCount(fixture.connection()), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_RecordLifecycle)

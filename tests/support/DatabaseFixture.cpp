@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -128,6 +129,32 @@ Status DatabaseFixture::writeLinkFile(const QString &path) const
         return makeError(ErrorCode::FileWriteFailed, path);
     file.write(DbLinkFile::format(m_link));
     return {};
+}
+
+Status DatabaseFixture::dropSession(DbConnection &victim)
+{
+    if (m_link.provider == DbProvider::SQLite) {
+        victim.database().close();
+        return {};
+    }
+    QSqlQuery terminate(m_connection->database());
+    if (!terminate.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()")))
+        return makeError(ErrorCode::DbQueryFailed, terminate.lastError().text());
+    return {};
+}
+
+Status DatabaseFixture::refuseSessions(DbConnection &victim)
+{
+    if (m_link.provider == DbProvider::SQLite) {
+        victim.database().close();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(m_link.dataSource + suffix);
+        return {};
+    }
+    if (Status refused = postgresAdminRun(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(m_pgDatabase)); !refused)
+        return refused;
+    return dropSession(victim);
 }
 
 void DatabaseFixture::dropDatabase()

@@ -51,6 +51,13 @@ public:
     // A writable scratch folder for the test (station folders, link files).
     QString folder() const { return m_folder.path(); }
 
+    // The server drops victim's session, as a server restart does: PostgreSQL ends every
+    // other session on this database; SQLite closes victim's handle. connection() stays.
+    Status dropSession(DbConnection &victim);
+    // As dropSession, and no new session can be opened afterwards (the server is gone):
+    // PostgreSQL refuses connections to this database; SQLite's file is removed.
+    Status refuseSessions(DbConnection &victim);
+
 private:
     void dropDatabase();
 

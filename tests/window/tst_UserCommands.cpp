@@ -64,6 +64,8 @@ private Q_SLOTS:
     void initTestCase() { PasswordHash::useMinimumCostForTests(); }
     void init();
     void cleanup();
+    void selfRegistrationSetting_data();
+    void selfRegistrationSetting();
     void startupLogsInAndShowsUser_data();
     void startupLogsInAndShowsUser();
     void getManagerRightEnablesSave_data();
@@ -128,6 +130,36 @@ void tst_UserCommands::cleanup()
     m_dm.reset();
     m_station.reset();
     m_db.reset();
+}
+
+void tst_UserCommands::selfRegistrationSetting_data()
+{
+    QTest::addColumn<QByteArray>("competence");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("default: offered") << QByteArray() << true;
+    // Before: anyone at the login window could make an account and browse the records.
+    QTest::newRow("site turned it off") << QByteArray("<Competence B_AllowSelfRegister=\"False\"/>") << false;
+}
+
+void tst_UserCommands::selfRegistrationSetting()
+{
+    QFETCH(QByteArray, competence);
+    QFETCH(bool, offered);
+    QFile config(m_db->folder() + QStringLiteral("/config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><DataBase MainDBLinkFile=\"main.udl\"/>" + competence
+                 + "</config>\n");
+    config.close();
+    QVERIFY(m_station->open(m_db->folder()).ok());
+    StationLogin login(*m_station, *m_users, &m_supervisor);
+    login.createLoginWindow();
+    QVERIFY(login.form());
+    login.form()->show();
+    auto *registerButton = login.form()->findChild<QPushButton *>(QStringLiteral("Button_Register"));
+    QVERIFY(registerButton);
+    QCOMPARE(registerButton->isVisible(), offered);
+    QCOMPARE(registerButton->isEnabled(), offered);
+    login.form()->hide();
 }
 
 void tst_UserCommands::startupLogsInAndShowsUser_data()

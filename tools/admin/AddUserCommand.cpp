@@ -19,32 +19,6 @@ namespace {
 const char usage[] = "usage: sonodesk-admin add-user --station DIR --number N --name NAME [--manager]\n"
                      "       (the password is read from standard input)\n";
 
-// One line from standard input, without echo when it is a terminal. The password is
-// never taken from the command line, where other users could read it.
-QString readPassword(QTextStream &err)
-{
-    const bool terminal = ::isatty(STDIN_FILENO) == 1;
-    termios saved = {};
-    if (terminal) {
-        err << "password: " << Qt::flush;
-        ::tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    int c = 0;
-    while ((c = std::getchar()) != EOF && c != '\n')
-        line.push_back(static_cast<char>(c));
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        err << '\n';
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
-}
-
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QString station;
@@ -125,3 +99,27 @@ const bool registered = registerAdminCommand(
      QStringLiteral("adds a user (password from standard input); --manager gives every right"), run});
 
 } // namespace
+
+QString readPassword(QTextStream &err)
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved = {};
+    if (terminal) {
+        err << "password: " << Qt::flush;
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    int c = 0;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        line.push_back(static_cast<char>(c));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err << '\n';
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}

@@ -18,3 +18,7 @@ struct AdminCommand
 };
 
 bool registerAdminCommand(AdminCommand command);
+
+// One line from standard input, without echo when it is a terminal. Passwords are never
+// taken from the command line, where other users could read them.
+QString readPassword(QTextStream &err);

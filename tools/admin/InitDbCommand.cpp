@@ -55,6 +55,8 @@ int initDatabase(const QString &linkFile, bool demo, const QString &demoFolder, 
     }
     for (const QString &object : report.value().created)
         out << "created " << object << '\n';
+    for (const QString &warning : report.value().warnings)
+        err << "sonodesk-admin: warning: " << warning << '\n';
     if (demo)
         out << "demo rows added: " << report.value().demoRowsAdded << '\n';
     out << link.value().describe() << ": schema version " << report.value().versionAfter

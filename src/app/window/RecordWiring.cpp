@@ -297,6 +297,16 @@ bool RecordWiring::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void RecordWiring::applyUser()
+{
+    if (!m_form)
+        return;
+    const TLoginQX &user = m_station.user();
+    m_form->setExaminingDoctor(user.name);
+    m_form->setExaminingDoctorEnabled(user.B_ChangeJianChaDocNameOnEditEditReport);
+    m_form->setReviewingDoctorEnabled(user.B_ChangeSheHeDocNameOnEditEditReport);
+}
+
 void RecordWiring::updateCaption(bool withParts)
 {
     if (!m_window || !m_form)

@@ -47,6 +47,10 @@ public:
     // when a record is created or opened.
     static void joinPrintSlots(RecordHooks &hooks, PrintImageSlots &printSlots);
 
+    // After "切换用户": the examining doctor becomes the new user, and the examining- and
+    // reviewing-doctor pickers follow the new user's rights.
+    void applyUser();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "app/window/StationAssembly.h"
 
+#include "app/AuxiliaryPrograms.h"
 #include "app/DbProcedures.h"
 #include "app/Messages.h"
 #include "app/RunLog.h"
@@ -41,8 +42,7 @@ StationAssembly::StationAssembly(Station &station, MainformServices services)
     station.setDataModule(m_dm.get());
     QObject::connect(&m_dm->watchdog(), &ConnectionWatchdog::fatal, m_dm.get(), [this](const QString &text) {
         Messages::critical(text);
-        m_station.log().add(QStringLiteral("退出"), text);
-        QCoreApplication::exit(1);
+        endAtOnce(ShutdownSequence::EndReason::ConnectionLost);
     });
 
     // The general templates read through the data module's template connection.
@@ -79,6 +79,8 @@ bool StationAssembly::start(const QString &stationFolder)
 
     StationStartup startup(m_station, m_services, steps);
     StationStartup::Outcome outcome = startup.run(stationFolder);
+    if (m_ended) // ended during the start-up (the login window was up): its code stands
+        return false;
     if (!outcome.window) {
         m_exitCode = outcome.exitCode;
         return false;
@@ -136,7 +138,42 @@ bool StationAssembly::start(const QString &stationFolder)
         if (records->examination() && records->examination()->isOpen())
             printing->ApplyPrintLock(records->examination()->csid(), PrintLock::Target::Main);
     });
+    // The rest of a switch: the examining doctor and the doctor pickers follow the new
+    // user, and so does the input method. The green-channel right is read from the user
+    // record by the print checks each time, so it follows by itself.
+    QObject::connect(userCommands, &UserCommands::userSwitched, records, &RecordWiring::applyUser);
+    QObject::connect(userCommands, &UserCommands::userSwitched, inputMethods, &InputMethodWiring::applyUserInputMethod);
     return true;
+}
+
+void StationAssembly::endAtOnce(ShutdownSequence::EndReason reason)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_dm->watchdog().stop();
+    ShutdownSequence::Context context;
+    if (m_window) {
+        context = m_window->exitContext();
+    } else {
+        // Before the main window is shown (the login window is up): no record is open.
+        context.roomName = m_station.roomName();
+        context.auxiliaryPrograms = AuxiliaryPrograms::leftovers(m_station.folder());
+    }
+    if (m_services.supervisor) {
+        ShutdownSequence sequence(m_station.log(), *m_services.supervisor, m_services.shutdown);
+        sequence.endAtOnce(context, reason, ShutdownSequence::endBoundMs, m_onOverrun);
+    } else {
+        m_station.log().warning(QStringLiteral("终止后台进程"), QStringLiteral("no helper supervisor"));
+    }
+    m_exitCode = ShutdownSequence::exitCode(reason);
+    m_login->abort();
+    if (m_window)
+        m_window->allowClose();
+    if (m_quit)
+        m_quit(m_exitCode);
+    else
+        QCoreApplication::exit(m_exitCode);
 }
 
 void StationAssembly::closeWindow()

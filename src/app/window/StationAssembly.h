@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/ShutdownSequence.h"
 #include "app/window/MainformServices.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sd {
@@ -44,6 +46,17 @@ public:
     // Destroys the main window (after "退出" has run its steps). Safe to call twice.
     void closeWindow();
 
+    // Ends the station without asking (the watchdog's verdict, the desktop session's end,
+    // SIGTERM): the exit steps of the reason within their bound, a login window still up
+    // is closed, and the event loops quit with the reason's exit code, which exitCode()
+    // gives from then on. Runs once; later calls do nothing.
+    void endAtOnce(ShutdownSequence::EndReason reason);
+    bool ended() const { return m_ended; }
+    // For tests: what quits the event loops (default QCoreApplication::exit) and what
+    // happens when the end overruns its bound (default: the process ends at once).
+    void setQuit(std::function<void(int code)> quit) { m_quit = std::move(quit); }
+    void setOnOverrun(std::function<void()> onOverrun) { m_onOverrun = std::move(onOverrun); }
+
     Tmainform *window() const { return m_window.get(); }
     Tdm &dm() { return *m_dm; }
     RecordWiring &records() { return *m_records; }
@@ -57,6 +70,9 @@ private:
     Station &m_station;
     MainformServices m_services;
     int m_exitCode = 0;
+    bool m_ended = false;
+    std::function<void(int code)> m_quit;
+    std::function<void()> m_onOverrun;
 
     std::unique_ptr<Tdm> m_dm;
     std::unique_ptr<SqlTemplateRepository> m_templateRepository;

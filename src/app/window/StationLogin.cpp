@@ -20,12 +20,13 @@ StationLogin::~StationLogin() = default;
 void StationLogin::createLoginWindow()
 {
     m_form = std::make_unique<TLoginForm>(m_repository, m_station.filePath(QStringLiteral("backimage/logo.jpg")));
-    if (!m_supervisor)
-        return;
     // The main window has read these settings already (step 3): an unreadable integer
     // would have ended the start-up there.
     const Result<StartupSettings> settings = StartupSettings::read(m_station.settings());
     if (!settings)
+        return;
+    m_form->setRegistrationAllowed(settings.value().allowSelfRegistration);
+    if (!m_supervisor)
         return;
     AuxiliaryPrograms::startAtLogin(AuxiliaryPrograms::atLogin(settings.value(), m_station.folder()), *m_supervisor,
                                     m_station.log(), m_station.folder());
@@ -45,6 +46,12 @@ Result<QString> StationLogin::login()
     const QString name = m_station.user().name;
     m_form.reset();
     return name;
+}
+
+void StationLogin::abort()
+{
+    if (m_form && m_form->isVisible())
+        m_form->reject();
 }
 
 } // namespace sd

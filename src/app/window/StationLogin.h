@@ -25,6 +25,8 @@ public:
     void createLoginWindow();
     // The user's name, or Cancelled when the user leaves by "退出" or closing.
     Result<QString> login();
+    // The station ends while the login window is up: the window closes as by "退出".
+    void abort();
 
     TLoginForm *form() const { return m_form.get(); }
 

@@ -324,10 +324,8 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     }
 }
 
-void Tmainform::TB_ExitClick()
+ShutdownSequence::Context Tmainform::exitContext()
 {
-    SD_ASSERT(m_services.supervisor, return);
-    ShutdownSequence sequence(m_station.log(), *m_services.supervisor, m_services.shutdown);
     ShutdownSequence::Context context;
     context.roomName = m_settings.workRoomName;
     context.siteName = m_settings.workRoomClass;
@@ -337,7 +335,14 @@ void Tmainform::TB_ExitClick()
     context.auxiliaryPrograms = AuxiliaryPrograms::leftovers(m_station.folder());
     context.stopRoomLabelTimer = [this] { m_timers->Timer_WorkRoom->stop(); };
     context.stopFileTransferTimer = [this] { m_timers->Timer_FileTran->stop(); };
-    if (!sequence.run(context))
+    return context;
+}
+
+void Tmainform::TB_ExitClick()
+{
+    SD_ASSERT(m_services.supervisor, return);
+    ShutdownSequence sequence(m_station.log(), *m_services.supervisor, m_services.shutdown);
+    if (!sequence.run(exitContext()))
         return;
     m_exiting = true;
     // The last window closing ends the event loop.
@@ -385,10 +390,16 @@ void Tmainform::N_AboutClick()
 
 void Tmainform::N_HomePageClick()
 {
-    const QString address = m_identity.Comany_WebUrl.trimmed();
-    if (address.isEmpty() || !m_services.desktop)
+    if (!m_services.desktop)
         return;
-    Status opened = m_services.desktop->openUrl(QUrl::fromUserInput(address));
+    const QUrl address = companyHomePage(m_identity);
+    if (address.isEmpty()) {
+        if (!m_identity.Comany_WebUrl.trimmed().isEmpty())
+            m_station.log().warning(QStringLiteral("公司主页"),
+                                    QStringLiteral("not an http or https address, not opened: ") + m_identity.Comany_WebUrl);
+        return;
+    }
+    Status opened = m_services.desktop->openUrl(address);
     if (!opened)
         m_station.log().error(QStringLiteral("公司主页"), opened.error().logText());
 }

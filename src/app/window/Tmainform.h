@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CompanyInfo.h"
+#include "app/ShutdownSequence.h"
 #include "app/StartupSettings.h"
 #include "app/window/MainformServices.h"
 #include "core/Result.h"
@@ -59,6 +60,11 @@ public:
     bool nothingUnsaved() const { return m_nothingUnsaved; }
     void setNothingUnsaved(bool nothingUnsaved) { m_nothingUnsaved = nothingUnsaved; }
     void markRecordCreated() { m_recordCreatedSinceStart = true; }
+
+    // What the exit steps need of the window (room, unsaved state, timers, programs).
+    ShutdownSequence::Context exitContext();
+    // The station ends without "退出" (watchdog, session end): closing is no longer refused.
+    void allowClose() { m_exiting = true; }
 
     CapturePage *capturePage() const { return m_capturePage; }
     // The capture feature (created at step 19); null before create().

@@ -78,7 +78,9 @@ void UserCommands::N_UserManagementClick()
     dialog.setObjectName(QStringLiteral("UserManagementDialog"));
     dialog.setWindowTitle(QStringLiteral("用户管理"));
     auto layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new TUserManagerPage(m_repository, m_station.user(), &dialog));
+    auto page = new TUserManagerPage(m_repository, m_station.user(), &dialog);
+    page->setLog(&m_station.log());
+    layout->addWidget(page);
     dialog.resize(900, 560);
     dialog.exec();
 }

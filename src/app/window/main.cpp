@@ -6,9 +6,11 @@
 #include "platform/ProcessHelperSupervisor.h"
 #include "platform/QtDesktopOpener.h"
 #include "platform/RuntimeFolder.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSessionManager>
 
 #include <memory>
 
@@ -48,6 +50,18 @@ int main(int argc, char *argv[])
     services.shareMounter = &shareMounter;
 
     sd::StationAssembly assembly(station, services);
+    // The desktop session ends (log-out, shutdown) or the process is told to stop: the
+    // exit steps run before the station goes, whether the login window or the main
+    // window is up.
+    sd::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &sd::TerminationSignals::received, &app, [&station, &assembly](int signalNumber) {
+        station.log().add(QStringLiteral("退出"), QStringLiteral("signal %1").arg(signalNumber));
+        assembly.endAtOnce(sd::ShutdownSequence::EndReason::SessionEnd);
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&station, &assembly](QSessionManager &) {
+        station.log().add(QStringLiteral("退出"), QStringLiteral("desktop session ends"));
+        assembly.endAtOnce(sd::ShutdownSequence::EndReason::SessionEnd);
+    });
     if (!assembly.start(folder)) {
         station.log().add(QStringLiteral("退出"), QStringLiteral("程序结束"));
         return assembly.exitCode();
