@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace sd::ReportFonts {
@@ -70,10 +71,13 @@ QString drawingFamily(const QString &family)
     const QStringList substitutes = QFont::substitutes(family);
     if (substitutes.isEmpty())
         return family;
-    // The first substitute that is installed; the first one when none is.
-    for (const QString &substitute : substitutes) {
-        if (QFontDatabase::hasFamily(substitute))
-            return substitute;
+    // The first substitute that is installed; the first one when none is, or when there
+    // is no font database (a program without a GUI application).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        for (const QString &substitute : substitutes) {
+            if (QFontDatabase::hasFamily(substitute))
+                return substitute;
+        }
     }
     return substitutes.first();
 }

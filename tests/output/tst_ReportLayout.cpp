@@ -207,7 +207,8 @@ void tst_ReportLayout::decodesPrintPicturesAtPrintSize()
         QVERIFY(report.setPictureFile(QStringLiteral("Picture%1").arg(i), file));
     }
     const ReportRecords data;
-    const ReportPage &page = layOut(report, data).page(0);
+    const ReportLayout layout = layOut(report, data);
+    const ReportPage &page = layout.page(0);
     int shown = 0;
     for (int i = 1; i <= 6; ++i) {
         const ReportItem *item = findItem(page, QStringLiteral("Picture%1").arg(i));

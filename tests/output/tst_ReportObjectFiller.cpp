@@ -5,6 +5,7 @@
 #include "output/ReportRecords.h"
 #include "output/ReportTemplate.h"
 #include "app/TSystemParams.h"
+#include "support/ReportSamples.h"
 #include "support/TestData.h"
 
 #include <QDir>
@@ -170,11 +171,13 @@ void tst_ReportObjectFiller::reportFontSizeReachesTheReportTexts()
 
     ReportRecords data;
     data.setRecord(QStringLiteral("db"), test::samplePatientRecord());
-    const Result<ReportLayout> layout = ReportLayout::build(report.value(), data, QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    QVERIFY(layout.ok());
+    const Result<ReportLayout> built = ReportLayout::build(report.value(), data, QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    QVERIFY(built.ok());
+    const ReportLayout layout = built.value();
+    const ReportPage &page = layout.page(0);
     for (const QString &name : {QStringLiteral("dbjinchasuojian"), QStringLiteral("dbjianchajielun")}) {
         const ReportItem *printed = nullptr;
-        for (const ReportItem &item : layout.value().page(0).items) {
+        for (const ReportItem &item : page.items) {
             if (item.object.name == name)
                 printed = &item;
         }
@@ -228,5 +231,6 @@ void tst_ReportObjectFiller::settingsReadWithDefaults()
     QCOMPARE(settings.ReadInteger(QStringLiteral("/config/招告编辑器"), QStringLiteral("ReportFontSize"), 0).valueOr(0), 16);
 }
 
-QTEST_GUILESS_MAIN(tst_ReportObjectFiller)
+// A GUI application: laying out the report texts needs the font database.
+QTEST_MAIN(tst_ReportObjectFiller)
 #include "tst_ReportObjectFiller.moc"

@@ -146,8 +146,9 @@ private Q_SLOTS:
         QVERIFY(peer.waitForConnected(3000));
         peer.write(IpcMessage::fromText(IpcMessage::PeerName, feeProgram).encode());
         QVERIFY(peer.waitForBytesWritten(3000));
-        // Another peer's name does not reach it.
-        QTRY_VERIFY(hub.sendTo(feeProgram, request).ok());
+        // Sent once the hub has read the name; another peer's name does not reach it.
+        bool sentOnce = false;
+        QTRY_VERIFY(sentOnce || (sentOnce = hub.sendTo(feeProgram, request).ok()));
         QVERIFY(!hub.sendTo(QStringLiteral("其它程序"), request).ok());
         QCOMPARE(received.count(), 0); // naming itself is not a message for the station
 
