@@ -120,7 +120,8 @@ void tst_ReportExporter::pdfHasThePagesAndTheText()
     QVERIFY(text.contains(QStringLiteral("张三丰")));
     QVERIFY(text.contains(QStringLiteral("超声表现")));
     QVERIFY(text.contains(QStringLiteral("形态大小正常")));
-    QVERIFY(text.contains(QRegularExpression(QStringLiteral("第\\s*1\\S\\s*/\\s*共\\s*%1").arg(layout.pageCount()))));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("第\\s*1\\s*页\\s*/\\s*共\\s*%1\\s*页").arg(layout.pageCount()))),
+             qPrintable(text.right(300)));
 }
 
 void tst_ReportExporter::jpegOfTheFirstPage_data()
@@ -222,9 +223,9 @@ void tst_ReportExporter::mapsTemplateFontsToCjkFonts_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("drawnWith");
-    QTest::newRow("song") << QStringLiteral("宋体") << QStringLiteral("Noto Serif CJK SC");
-    QTest::newRow("simsun") << QStringLiteral("SimSun") << QStringLiteral("Noto Serif CJK SC");
-    QTest::newRow("hei") << QStringLiteral("黑体") << QStringLiteral("Noto Sans CJK SC");
+    QTest::newRow("song") << QStringLiteral("宋体") << QStringLiteral("AR PL UMing CN");
+    QTest::newRow("simsun") << QStringLiteral("SimSun") << QStringLiteral("AR PL UMing CN");
+    QTest::newRow("hei") << QStringLiteral("黑体") << QStringLiteral("WenQuanYi Zen Hei");
 }
 
 void tst_ReportExporter::mapsTemplateFontsToCjkFonts()

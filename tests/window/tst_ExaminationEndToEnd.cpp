@@ -296,7 +296,7 @@ void tst_ExaminationEndToEnd::oneExamination()
     // comes with poppler-utils, which the test command installs). It lost the number's
     // digits and gave radicals for 示, 女, 大 ... before.
     const QString text = test::pdfText(pdf);
-    const QString numberLabel = QStringLiteral("超声号:") + csid;
+    const QString numberLabel = QStringLiteral("超声号：") + csid;
     for (const QString &expected : {patientName, numberLabel, QStringLiteral("肝脏大小正常"), QStringLiteral("肝脏未见明显异常"),
                                     QStringLiteral("超声检查报告单"), QStringLiteral("sonodesk 演示医院")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));

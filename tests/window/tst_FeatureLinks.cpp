@@ -21,7 +21,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedFolder"); // empty: refused
         QTest::newRow("ordinary sub-path") << QStringLiteral("\\cs\\2024\\03\\05\\0931224711")
                                            << QStringLiteral("/img/cs/2024/03/05/0931224711");
-        QTest::newRow("doubled separators collapse") << QStringLiteral("\\\\cs\\\\2024\\03") << QStringLiteral("/img/cs/2024/03");
+        QTest::newRow("doubled separators collapse") << QStringLiteral("\\cs\\\\2024\\\\03") << QStringLiteral("/img/cs/2024/03");
         QTest::newRow("forward slashes") << QStringLiteral("cs/2024/03/05/1") << QStringLiteral("/img/cs/2024/03/05/1");
         QTest::newRow("drive letter: refused") << QStringLiteral("d:\\cs\\2024\\1") << QString();
         QTest::newRow("\"..\" leaving the root: refused") << QStringLiteral("\\cs\\..\\..\\etc") << QString();

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -284,7 +285,8 @@ void tst_ReportEditorWiring::deleteEnterDropsTrailingBlankLinesOnSave()
     QCOMPARE(column(db, id.value(), QStringLiteral("jianchajielun")), stored);
     // The stored RTF holds as many paragraphs as the plain text has lines.
     const QString rtf = column(db, id.value(), QStringLiteral("rtf_suoJian"));
-    QCOMPARE(rtf.count(QStringLiteral("\\par")), stored.count(QStringLiteral("\r\n")) + 1);
+    // (paragraph ends only: "\\pard" resets the paragraph's format)
+    QCOMPARE(rtf.count(QRegularExpression(QStringLiteral("\\\\par(?![a-z])"))), stored.count(QStringLiteral("\r\n")) + 1);
     // Dropping the lines is part of the save: the record is not marked edited by it.
     QVERIFY(!station.examination.unsaved());
 }
