@@ -18,6 +18,7 @@
 #include "report/ReportEditor.h"
 #include "report/TemplateDemoData.h"
 #include "support/DatabaseFixture.h"
+#include "support/FakeStationServices.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/PdfText.h"
@@ -122,20 +123,8 @@ void tst_ExaminationEndToEnd::oneExamination()
         return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
     });
 
-    test::FakeIpcHub hub;
-    test::FakeHelperSupervisor supervisor;
-    test::FakeDesktopOpener desktop;
-    test::FakeShareMounter mounter;
-    test::FakeSoundPlayer sound;
-    MainformServices services;
-    services.ipcHub = &hub;
-    services.supervisor = &supervisor;
-    services.desktop = &desktop;
-    services.shareMounter = &mounter;
-    services.capture.sound = &sound;
-    services.capture.createBackend = [] {
-        return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(768, 576), 25));
-    };
+    test::FakeStationServices fakes;
+    MainformServices services = fakes.services();
 
     Station station;
     StationAssembly assembly(station, services);

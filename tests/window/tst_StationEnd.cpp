@@ -13,6 +13,7 @@
 #include "capture/SyntheticCaptureSource.h"
 #include "records/CurrentExamination.h"
 #include "support/DatabaseFixture.h"
+#include "support/FakeStationServices.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSoundPlayer.h"
 
@@ -130,20 +131,8 @@ void tst_StationEnd::endWithoutExit()
         shown.append(request.text);
         return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
     });
-    test::FakeIpcHub hub;
-    test::FakeHelperSupervisor supervisor;
-    test::FakeDesktopOpener desktop;
-    test::FakeShareMounter mounter;
-    test::FakeSoundPlayer sound;
-    MainformServices services;
-    services.ipcHub = &hub;
-    services.supervisor = &supervisor;
-    services.desktop = &desktop;
-    services.shareMounter = &mounter;
-    services.capture.sound = &sound;
-    services.capture.createBackend = [] {
-        return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(768, 576), 25));
-    };
+    test::FakeStationServices fakes;
+    MainformServices services = fakes.services();
 
     Station station;
     StationAssembly assembly(station, services);
@@ -169,7 +158,7 @@ void tst_StationEnd::endWithoutExit()
         QCOMPARE(quitCodes, QList<int>{1});
         QVERIFY(shown.contains(lost));
         QCOMPARE(recordState(db.connection(), oldId).marks, 0);
-        QVERIFY(helpersEnded(supervisor.journal, folder));
+        QVERIFY(helpersEnded(fakes.supervisor.journal, folder));
         QVERIFY(!overrun);
         return;
     }
@@ -194,7 +183,7 @@ void tst_StationEnd::endWithoutExit()
     QVERIFY(bed);
     QTest::keyClicks(bed, QStringLiteral("12"));
     QVERIFY(examination.unsaved());
-    supervisor.journal.clear();
+    fakes.supervisor.journal.clear();
 
     if (when == QLatin1String("watchdogAfterLogin")) {
         Q_EMIT assembly.dm().watchdog().fatal(lost);
@@ -213,7 +202,7 @@ void tst_StationEnd::endWithoutExit()
     QCOMPARE(recordState(db.connection(), id).marks, 0);
     QCOMPARE(recordState(db.connection(), oldId).marks, 0);
     QCOMPARE(loggedIn(db.connection()), 0);
-    QVERIFY(helpersEnded(supervisor.journal, folder));
+    QVERIFY(helpersEnded(fakes.supervisor.journal, folder));
     QVERIFY(!overrun);
     // The window no longer refuses to close over the unsaved mark.
     assembly.window()->close();

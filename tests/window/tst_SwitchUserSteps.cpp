@@ -11,6 +11,7 @@
 #include "capture/SyntheticCaptureSource.h"
 #include "records/CurrentExamination.h"
 #include "support/DatabaseFixture.h"
+#include "support/FakeStationServices.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSoundPlayer.h"
 
@@ -95,20 +96,8 @@ void tst_SwitchUserSteps::windowFollowsNewUser()
         shown.append(request.text);
         return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
     });
-    test::FakeIpcHub hub;
-    test::FakeHelperSupervisor supervisor;
-    test::FakeDesktopOpener desktop;
-    test::FakeShareMounter mounter;
-    test::FakeSoundPlayer sound;
-    MainformServices services;
-    services.ipcHub = &hub;
-    services.supervisor = &supervisor;
-    services.desktop = &desktop;
-    services.shareMounter = &mounter;
-    services.capture.sound = &sound;
-    services.capture.createBackend = [] {
-        return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(768, 576), 25));
-    };
+    test::FakeStationServices fakes;
+    MainformServices services = fakes.services();
     Station station;
     StationAssembly assembly(station, services);
     assembly.setQuit([](int) {});

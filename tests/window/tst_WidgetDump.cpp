@@ -14,6 +14,7 @@
 #include "records/RecordLifecycle.h"
 #include "report/TemplateDemoData.h"
 #include "support/DatabaseFixture.h"
+#include "support/FakeStationServices.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSoundPlayer.h"
 
@@ -207,20 +208,8 @@ void tst_WidgetDump::examinationSteps()
         return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
     });
 
-    test::FakeIpcHub hub;
-    test::FakeHelperSupervisor supervisor;
-    test::FakeDesktopOpener desktop;
-    test::FakeShareMounter mounter;
-    test::FakeSoundPlayer sound;
-    MainformServices services;
-    services.ipcHub = &hub;
-    services.supervisor = &supervisor;
-    services.desktop = &desktop;
-    services.shareMounter = &mounter;
-    services.capture.sound = &sound;
-    services.capture.createBackend = [] {
-        return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(768, 576), 25));
-    };
+    test::FakeStationServices fakes;
+    MainformServices services = fakes.services();
 
     Station station;
     StationAssembly assembly(station, services);
