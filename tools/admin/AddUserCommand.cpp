@@ -54,21 +54,9 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
 
     sd::Station context;
-    const QString folder = sd::Station::resolveFolder(station);
-    if (const sd::Status opened = context.open(folder); !opened) {
-        err << "sonodesk-admin: " << opened.error().logText() << '\n';
-        return 1;
-    }
-    const sd::Result<sd::DbLink> link = sd::DbLinkFile::read(context.mainLinkFile());
-    if (!link) {
-        err << "sonodesk-admin: " << link.error().logText() << '\n';
-        return 1;
-    }
     sd::DbConnection connection;
-    if (const sd::Status connected = connection.open(link.value()); !connected) {
-        err << "sonodesk-admin: " << connected.error().logText() << '\n';
+    if (!openStationDatabase(station, context, connection, err))
         return 1;
-    }
     const sd::Result<int> version = sd::DbSchema::version(connection);
     if (!version || version.value() == 0) {
         err << "sonodesk-admin: the database has no schema; run sonodesk-admin init-db first\n";

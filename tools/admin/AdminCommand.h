@@ -6,6 +6,11 @@
 
 #include <functional>
 
+namespace sd {
+class DbConnection;
+class Station;
+}
+
 // sonodesk-admin's sub-commands. Each lives in its own file and registers itself:
 //   static const bool registered = registerAdminCommand({"init-station", "DIR", "...", run});
 struct AdminCommand
@@ -22,3 +27,7 @@ bool registerAdminCommand(AdminCommand command);
 // One line from standard input, without echo when it is a terminal. Passwords are never
 // taken from the command line, where other users could read them.
 QString readPassword(QTextStream &err);
+
+// Opens the station folder (DIR, or the default) into context and connection on the
+// database its main link file names. False after saying why on err.
+bool openStationDatabase(const QString &station, sd::Station &context, sd::DbConnection &connection, QTextStream &err);

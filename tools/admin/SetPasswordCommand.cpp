@@ -41,20 +41,9 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
 
     sd::Station context;
-    if (const sd::Status opened = context.open(sd::Station::resolveFolder(station)); !opened) {
-        err << "sonodesk-admin: " << opened.error().logText() << '\n';
-        return 1;
-    }
-    const sd::Result<sd::DbLink> link = sd::DbLinkFile::read(context.mainLinkFile());
-    if (!link) {
-        err << "sonodesk-admin: " << link.error().logText() << '\n';
-        return 1;
-    }
     sd::DbConnection connection;
-    if (const sd::Status connected = connection.open(link.value()); !connected) {
-        err << "sonodesk-admin: " << connected.error().logText() << '\n';
+    if (!openStationDatabase(station, context, connection, err))
         return 1;
-    }
     sd::UserRepository users(connection);
     const sd::Result<bool> exists = users.numberExists(number);
     if (!exists) {
