@@ -84,14 +84,6 @@ public:
     // path message). True when the connection is open afterwards.
     bool reopenTemplate();
 
-    // Inserts one examination row; returns its id. A clashing number is DbDuplicateKey.
-    Result<qlonglong> InsertPatient(const QString &csid, const QString &name, const QString &sex, const QString &age,
-                                    const QString &ageUnit, const QString &imagePath, const QString &roomName,
-                                    const QDateTime &reportDate, const QString &examiningDoctor,
-                                    const QString &reportingDoctor, const QString &deviceModel);
-    // True with the lock message when the record's room marks are set.
-    bool GetLockInfo(const QString &csid, QString &message);
-
     // Writes statement's inspection copy to the station's sql/ folder.
     void writeInspection(const SqlStatement &statement, const QString &fileName);
 

@@ -3,7 +3,7 @@
 #include "core/Utilities.h"
 #include "output/ReportExporter.h"
 #include "output/ReportLayout.h"
-#include "report/RtfWriter.h"
+#include "report/rtf/RtfWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

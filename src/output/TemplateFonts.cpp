@@ -1,6 +1,6 @@
 #include "output/TemplateFonts.h"
 
-#include "report/ReportFonts.h"
+#include "report/rtf/ReportFonts.h"
 
 #include <QImage>
 

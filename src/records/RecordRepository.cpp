@@ -434,4 +434,51 @@ Result<QStringList> RecordRepository::requestingDoctors(const QString &departmen
                 {{QStringLiteral("department"), department}});
 }
 
+Result<qlonglong> RecordRepository::InsertPatient(const QString &csid, const QString &name, const QString &sex, const QString &age,
+                                     const QString &ageUnit, const QString &imagePath, const QString &roomName,
+                                     const QDateTime &reportDate, const QString &examiningDoctor,
+                                     const QString &reportingDoctor, const QString &deviceModel)
+{
+    SqlStatement insert(m_main, QStringLiteral("InsertPatient"),
+                        QStringLiteral("INSERT INTO patient (csid, name, sex, age, ageunit, imagepath, WorkRoomName, baogaoriqi, "
+                                       "jianchadoc, baogaodoc, shebeixinghao, money, lock) VALUES (:csid, :name, :sex, :age, "
+                                       ":ageunit, :imagepath, :WorkRoomName, :baogaoriqi, :jianchadoc, :baogaodoc, "
+                                       ":shebeixinghao, :money, :lock)")
+                            + SqlDialect::returning(QStringLiteral("id")));
+    insert.bindText(QStringLiteral("csid"), csid)
+        .bindText(QStringLiteral("name"), name)
+        .bindText(QStringLiteral("sex"), sex)
+        .bindText(QStringLiteral("age"), age)
+        .bindText(QStringLiteral("ageunit"), ageUnit)
+        .bindText(QStringLiteral("imagepath"), imagePath)
+        .bindText(QStringLiteral("WorkRoomName"), roomName)
+        .bindDate(QStringLiteral("baogaoriqi"), reportDate)
+        .bindText(QStringLiteral("jianchadoc"), examiningDoctor)
+        .bindText(QStringLiteral("baogaodoc"), reportingDoctor)
+        .bindText(QStringLiteral("shebeixinghao"), deviceModel)
+        .bind(QStringLiteral("money"), 0)
+        .bindBit(QStringLiteral("lock"), false);
+    if (Status ran = insert.exec(); !ran)
+        return ran.error();
+    if (!insert.next())
+        return makeError(ErrorCode::DbNotFound, QStringLiteral("InsertPatient: no id returned"));
+    return insert.integer64(QStringLiteral("id"));
+}
+
+Result<QString> RecordRepository::GetLockInfo(const QString &csid)
+{
+    SqlStatement statement(m_main, QStringLiteral("GetLockInfo"),
+                           QStringLiteral("SELECT capReportstatus, WeriteReportStatus, LastEditRoom, LastEditDate FROM patient "
+                                          "WHERE csid = :csid"));
+    statement.bindText(QStringLiteral("csid"), csid);
+    if (Status ran = statement.exec(); !ran)
+        return ran.error();
+    if (!statement.next())
+        return QString();
+    if (statement.integer(QStringLiteral("capReportstatus")) + statement.integer(QStringLiteral("WeriteReportStatus")) <= 0)
+        return QString();
+    return QStringLiteral("要打开的病人被锁定，锁信信息-诊室：") + statement.text(QStringLiteral("LastEditRoom"))
+           + QStringLiteral(" ,最后修改时间:") + SqlDialect::dateText(statement.dateTime(QStringLiteral("LastEditDate")));
+}
+
 } // namespace sd

@@ -107,6 +107,15 @@ public:
     // Inserts a row in one transaction; returns its id. A clashing csid is
     // DbDuplicateKey (the number is drawn again).
     Result<qlonglong> insertRecord(const NewRecordRow &row, const QDateTime &now);
+    // One examination row as registration and the record search insert it (no lock,
+    // fee 0); returns its id. A clashing number is DbDuplicateKey.
+    Result<qlonglong> InsertPatient(const QString &csid, const QString &name, const QString &sex, const QString &age,
+                                    const QString &ageUnit, const QString &imagePath, const QString &roomName,
+                                    const QDateTime &reportDate, const QString &examiningDoctor,
+                                    const QString &reportingDoctor, const QString &deviceModel);
+    // The lock message of csid when a room's capture or writing mark is on it; empty
+    // when it is free or there is no such row.
+    Result<QString> GetLockInfo(const QString &csid);
     Result<StoredRecord> load(qlonglong id);
     // DbNotFound when there is no such row.
     Result<qlonglong> idForCsid(const QString &csid);

@@ -1,9 +1,9 @@
 #include "report/ReportEditor.h"
 
-#include "report/ReportFonts.h"
+#include "report/rtf/ReportFonts.h"
 #include "report/ReportTextOps.h"
-#include "report/RtfCodec.h"
-#include "report/RtfWriter.h"
+#include "report/rtf/RtfCodec.h"
+#include "report/rtf/RtfWriter.h"
 
 #include <QApplication>
 #include <QClipboard>

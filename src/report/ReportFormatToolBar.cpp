@@ -1,7 +1,7 @@
 #include "report/ReportFormatToolBar.h"
 
 #include "report/ReportEditor.h"
-#include "report/ReportFonts.h"
+#include "report/rtf/ReportFonts.h"
 #include "report/ReportFormatState.h"
 #include "report/ReportTextOps.h"
 

@@ -1,6 +1,6 @@
 #include "report/ReportTextOps.h"
 
-#include "report/RtfFormat.h"
+#include "report/rtf/RtfFormat.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

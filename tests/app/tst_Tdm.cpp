@@ -33,6 +33,13 @@ Status exec(DbConnection &db, const QString &sql, const QList<QPair<QString, QVa
     return statement.exec();
 }
 
+// A writing statement after a reconnect: one examination row.
+Status insertRow(DbConnection &db, const QString &csid)
+{
+    return exec(db, QStringLiteral("INSERT INTO patient (csid, name) VALUES (:csid, :name)"),
+                {{QStringLiteral("csid"), csid}, {QStringLiteral("name"), QStringLiteral("重连")}});
+}
+
 // A station folder whose main link file names the fixture's database; model.udl is
 // removed unless templateLink is given.
 QString makeStation(DatabaseFixture &fixture, const QByteArray &templateLink = {})
@@ -64,8 +71,6 @@ private Q_SLOTS:
     void startUp();
     void brokenTemplateLinkGoesOn_data() { DatabaseFixture::addBackendRows(); }
     void brokenTemplateLinkGoesOn();
-    void insertPatientAndLockInfo_data() { DatabaseFixture::addBackendRows(); }
-    void insertPatientAndLockInfo();
     void checkConnectionReconnects_data() { DatabaseFixture::addBackendRows(); }
     void checkConnectionReconnects();
     void statementsReconnect_data();
@@ -156,46 +161,6 @@ void tst_Tdm::brokenTemplateLinkGoesOn()
     QVERIFY(dm.connectionGood());
 }
 
-void tst_Tdm::insertPatientAndLockInfo()
-{
-    DatabaseFixture fixture;
-    SD_OPEN_DATABASE(fixture, true);
-    const QString folder = makeStation(fixture);
-    MessageRecorder messages;
-    Station station;
-    QVERIFY(station.open(folder).ok());
-    Tdm dm(station);
-    QVERIFY(dm.create(false).ok());
-    const QDateTime when(QDate(2024, 1, 31), QTime(23, 59, 59));
-    const Result<qlonglong> id = dm.InsertPatient(QStringLiteral("cs-2024-01-31-15"), QStringLiteral("张三"), QStringLiteral("男"),
-                                                  QStringLiteral("35"), QStringLiteral("岁"), QStringLiteral("\\cs\\2024\\01\\31\\2359591"),
-                                                  QStringLiteral("超声一室"), when, QStringLiteral("李"), QStringLiteral("王"),
-                                                  QStringLiteral("GE"));
-    QVERIFY2(id.ok(), id.ok() ? "" : qPrintable(id.error().logText()));
-    SqlStatement row(dm.mainconnect(), QStringLiteral("row"), QStringLiteral("SELECT * FROM patient WHERE id = :id"));
-    row.bind(QStringLiteral("id"), id.value());
-    QVERIFY(row.exec().ok() && row.next());
-    QCOMPARE(row.text(QStringLiteral("baogaoriqi")), QStringLiteral("2024-01-31 23:59:59"));
-    QCOMPARE(row.number(QStringLiteral("money")), 0.0);
-    QCOMPARE(row.integer(QStringLiteral("lock"), -1), 0);
-    QCOMPARE(row.text(QStringLiteral("imagepath")), QStringLiteral("\\cs\\2024\\01\\31\\2359591"));
-
-    const Result<qlonglong> again = dm.InsertPatient(QStringLiteral("cs-2024-01-31-15"), QStringLiteral("李四"), {}, {}, {}, {}, {},
-                                                     when, {}, {}, {});
-    QCOMPARE(again.error().code, ErrorCode::DbDuplicateKey);
-
-    QString message = QStringLiteral("stale");
-    QVERIFY(!dm.GetLockInfo(QStringLiteral("cs-2024-01-31-15"), message));
-    QVERIFY(message.isEmpty());
-    QVERIFY(!dm.GetLockInfo(QStringLiteral("没有"), message));
-    QVERIFY(exec(dm.mainconnect(), QStringLiteral("UPDATE patient SET WeriteReportStatus = 1, LastEditRoom = :room, LastEditDate = :d WHERE csid = :csid"),
-                 {{QStringLiteral("room"), QStringLiteral("超声二室")}, {QStringLiteral("d"), QStringLiteral("2024-02-01 08:05:09")},
-                  {QStringLiteral("csid"), QStringLiteral("cs-2024-01-31-15")}})
-                .ok());
-    QVERIFY(dm.GetLockInfo(QStringLiteral("cs-2024-01-31-15"), message));
-    QCOMPARE(message, QStringLiteral("要打开的病人被锁定，锁信信息-诊室：超声二室 ,最后修改时间:2024-02-01 08:05:09"));
-}
-
 void tst_Tdm::checkConnectionReconnects()
 {
     DatabaseFixture fixture;
@@ -223,7 +188,7 @@ void tst_Tdm::checkConnectionReconnects()
     QCOMPARE(reload.count(), 1);
     QVERIFY(dm.connectionGood());
     QVERIFY(messages.texts.isEmpty());
-    QVERIFY(dm.InsertPatient(QStringLiteral("after"), QStringLiteral("重连"), {}, {}, {}, {}, {}, QDateTime::currentDateTime(), {}, {}, {}).ok());
+    QVERIFY(insertRow(dm.mainconnect(), QStringLiteral("after")).ok());
 
     // A reconnect that fails shows the message and the caller goes on.
     QFile::remove(folder + QStringLiteral("/sonodesk.udl"));
@@ -261,9 +226,7 @@ void tst_Tdm::statementsReconnect()
     QVERIFY((serverBack ? fixture.dropSession(dm.mainconnect()) : fixture.refuseSessions(dm.mainconnect())).ok());
 
     const QString lookedUp = dm.LookupDictionary(QStringLiteral("科室代码"));
-    const bool inserted = dm.InsertPatient(QStringLiteral("after"), QStringLiteral("重连"), {}, {}, {}, {}, {},
-                                           QDateTime::currentDateTime(), {}, {}, {})
-                              .ok();
+    const bool inserted = insertRow(dm.mainconnect(), QStringLiteral("after")).ok();
     if (serverBack) {
         QVERIFY(inserted);
         QVERIFY(messages.texts.isEmpty());

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the RTF reader, writes what it read and reads that again.
 // Any crash, sanitizer report or hang is a fault; the reader must take every input, and
 // the second save must equal the first.
-#include "report/RtfReader.h"
-#include "report/RtfWriter.h"
+#include "report/rtf/RtfReader.h"
+#include "report/rtf/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -2,8 +2,8 @@
 #include "report/ReportEditorMenu.h"
 #include "report/ReportFormatToolBar.h"
 #include "report/ReportTextOps.h"
-#include "report/RtfFormat.h"
-#include "report/RtfReader.h"
+#include "report/rtf/RtfFormat.h"
+#include "report/rtf/RtfReader.h"
 #include "support/ReportEditorInput.h"
 
 #include <QAction>

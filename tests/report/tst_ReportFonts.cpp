@@ -1,5 +1,5 @@
-#include "report/ReportFonts.h"
-#include "report/RtfFormat.h"
+#include "report/rtf/ReportFonts.h"
+#include "report/rtf/RtfFormat.h"
 #include "support/PdfText.h"
 
 #include <QFontDatabase>

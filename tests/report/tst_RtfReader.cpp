@@ -1,6 +1,6 @@
-#include "report/RtfFormat.h"
-#include "report/RtfReader.h"
-#include "report/RtfWriter.h"
+#include "report/rtf/RtfFormat.h"
+#include "report/rtf/RtfReader.h"
+#include "report/rtf/RtfWriter.h"
 #include "support/TestData.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "report/RtfCodec.h"
-#include "report/RtfFormat.h"
-#include "report/RtfWriter.h"
+#include "report/rtf/RtfCodec.h"
+#include "report/rtf/RtfFormat.h"
+#include "report/rtf/RtfWriter.h"
 
 #include <QTest>
 #include <QTextCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/MainformServices.h"
+#include "window/MainformServices.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSoundPlayer.h"

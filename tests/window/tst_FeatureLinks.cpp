@@ -1,5 +1,5 @@
 #include "app/DbConnection.h"
-#include "app/window/FeatureLinks.h"
+#include "window/FeatureLinks.h"
 #include "capture/CaptureTarget.h"
 #include "records/RoomMarks.h"
 

@@ -1,0 +1,375 @@
+#include "window/PrintWiring.h"
+
+#include "app/Messages.h"
+#include "app/RightsGuard.h"
+#include "app/Station.h"
+#include "app/Tdm.h"
+#include "window/MainToolBar.h"
+#include "window/ReportEditorWiring.h"
+#include "window/Tmainform.h"
+#include "output/PreviewChecks.h"
+#include "output/ReportFormats.h"
+#include "output/ReportStateRepository.h"
+#include "output/Trepform.h"
+#include "platform/IpcHub.h"
+#include "records/CurrentExamination.h"
+#include "records/RecordLifecycle.h"
+#include "report/rtf/RtfReader.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSet>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace sd {
+
+namespace {
+
+const QString &mainformTitle()
+{
+    static const QString title = QStringLiteral("mainform");
+    return title;
+}
+
+QStringList buildMainReportControls()
+{
+    QStringList names = {QStringLiteral("Myce"), QStringLiteral("Chk_DoubleCheck"), QStringLiteral("mod_tree"),
+                         QStringLiteral("M_ClData"), QStringLiteral("Cbx_ZDJL_cache")};
+    // The patient fields of the form, by their columns.
+    for (const char *column :
+         {"name", "sex", "age", "ageunit", "patientsource", "songjianpart", "bednum", "numberClass", "number",
+          "shenqingdoc", "jianchadoc", "shenhedoc", "partnum", "money", "baogaoriqi", "hunfou", "yunci", "canci",
+          "yuejingmoqi", "yunqiz", "yunqit", "telnum", "dizhi", "shebalhao", "linchuanzhenduan", "fuzhuzhenduan",
+          "shebeixinghao", "jianchapart", "yinyangxing", "HuiZhenDoc", "BSuiFang", "PatientHISnum",
+          "Ris_PatientId", "HisItemId", "TiXing", "ImgQuality", "ZhunShengZhengNo", "idCard", "JZCardNo",
+          "BingQu", "baogaodoc", "TanTouXingHao", "TanTouRate", "hbsqdguid"})
+        names.append(QStringLiteral("patient_cs_") + QLatin1String(column));
+    names << QStringLiteral("Edt_HisPid") << QStringLiteral("Edt_patientID");
+    for (int slot = 1; slot <= 6; ++slot)
+        names << QStringLiteral("img_rpt%1").arg(slot);
+    names << QStringLiteral("R_JY_memo") << QStringLiteral("Edt_HisItemID") << QStringLiteral("Memo_Other1")
+          << QStringLiteral("Btn_Part") << QStringLiteral("ReportTitlePicker") << QStringLiteral("RptTitle")
+          << QStringLiteral("clVE") << QStringLiteral("cbx_clxm") << QStringLiteral("Btn_clOk")
+          << QStringLiteral("CeLiangBar") << QStringLiteral("lv_part") << QStringLiteral("TB_Save");
+    return names;
+}
+
+} // namespace
+
+PrintWiring::PrintWiring(Tmainform &window, Station &station, DbConnection &main, RecordLifecycle *lifecycle,
+                         CurrentExamination *examination, DesktopOpener *desktop, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_station(station)
+    , m_main(main)
+    , m_lifecycle(lifecycle)
+    , m_examination(examination)
+    , m_desktop(desktop)
+{
+    MainToolBar *tools = window.tools();
+    if (tools) {
+        connect(tools->printPreview, &QAction::triggered, this, [this] { (void)PreviewReport(); });
+        connect(tools->directPrint, &QAction::triggered, this, &PrintWiring::DirectPrint);
+    }
+    connect(&window, &Tmainform::textMessage, this, &PrintWiring::onTextMessage);
+    if (m_examination) {
+        connect(m_examination, &CurrentExamination::recordChanged, this, [this] {
+            m_positiveTouched = false;
+            updateCommands();
+        });
+    }
+    if (m_lifecycle) {
+        // A new record is set up: the lock by its print count (none yet: unlocked). A
+        // record opened from the lists starts unlocked; saving is then governed by the
+        // edit time limit.
+        connect(m_lifecycle, &RecordLifecycle::recordCreated, this, [this] {
+            if (m_examination && m_examination->isOpen())
+                ApplyPrintLock(m_examination->csid(), PrintLock::Target::Main);
+        });
+        connect(m_lifecycle, &RecordLifecycle::recordOpened, this,
+                [this] { EnableReportControls(true, PrintLock::Target::Main); });
+    }
+    // Using the form's positive flag counts as touching it ("B_ForceYinYanXing").
+    if (auto *flag = window.findChild<QComboBox *>(QStringLiteral("patient_cs_yinyangxing")))
+        connect(flag, &QComboBox::activated, this, [this] { m_positiveTouched = true; });
+    updateCommands();
+}
+
+PrintWiring::~PrintWiring()
+{
+    if (m_preview)
+        m_preview->close();
+}
+
+const QStringList &PrintWiring::mainReportControls()
+{
+    static const QStringList names = buildMainReportControls();
+    return names;
+}
+
+void PrintWiring::updateCommands()
+{
+    const bool shown = m_examination && m_examination->isOpen();
+    if (MainToolBar *tools = m_window.tools()) {
+        tools->printPreview->setEnabled(shown);
+        tools->directPrint->setEnabled(shown);
+    }
+}
+
+Result<QString> PrintWiring::templateFile(const QString &storedFormat) const
+{
+    QString format = storedFormat.trimmed();
+    if (format.isEmpty() && m_hooks.reportFormat)
+        format = m_hooks.reportFormat().trimmed();
+    if (format.isEmpty() && m_lifecycle && m_lifecycle->hooks().reportFormat)
+        format = m_lifecycle->hooks().reportFormat().trimmed();
+    if (format.isEmpty())
+        format = ReportFormats::defaultFormat(m_station.settings());
+    // The stored name comes from the database: only a plain file name of the folder.
+    return ReportFormats(m_station.folder()).path(format);
+}
+
+bool PrintWiring::PreviewReport()
+{
+    if (!m_lifecycle || !m_examination || !m_examination->isOpen())
+        return false;
+    const TLoginQX &user = m_station.user();
+    const ReportPrintSettings settings = ReportPrintSettings::read(m_station.settings());
+    RecordHooks &recordHooks = m_lifecycle->hooks();
+    auto input = [&] {
+        PreviewChecks::Input in;
+        const PatientRecord form = recordHooks.readForm ? recordHooks.readForm() : PatientRecord{};
+        in.user = &user;
+        in.now = m_lifecycle->context().clock ? m_lifecycle->context().clock() : QDateTime::currentDateTime();
+        in.forcePositiveFlag = settings.forcePositiveFlag;
+        in.positiveFlagTouched = m_positiveTouched; // the form's positive flag was used
+        in.forceAutoSave = settings.forceAutoSave;
+        in.savedInRun = m_examination->saveCount() > 0;
+        in.csid = m_examination->csid();
+        in.name = form.name;
+        in.number = form.number;
+        in.numberClass = form.numberClass;
+        in.patientId = form.Ris_PatientId;
+        in.age = form.age;
+        in.partText = form.jianchapart;
+        in.examinationDate = form.baogaoriqi;
+        in.warnEmptyParts = m_station.dm() && m_station.dm()->dictionary().warnEmptyPartOnPrint;
+        return in;
+    };
+
+    PreviewChecks::Input before = input();
+    if (!PreviewChecks::positiveFlag(before, &m_window))
+        return false;
+    m_station.log().add(mainformTitle(), QStringLiteral("开始打印预览!"));
+    m_station.log().add(mainformTitle(), QStringLiteral("打印预览:pid=%1").arg(m_examination->id()));
+    if (!PreviewChecks::namedForSave(before, &m_window))
+        return false;
+
+    if (m_hooks.storeChosenItems)
+        m_hooks.storeChosenItems();
+    // The save reports its own refusals; the preview shows what the database holds.
+    if (const Status saved = m_lifecycle->SaveRecord(RecordLifecycle::SaveMode::Interactive); !saved)
+        m_station.log().warning(mainformTitle(), QStringLiteral("保存失败: ") + saved.error().logText());
+
+    const PreviewChecks::Outcome outcome = PreviewChecks::afterSave(input(), settings.print.wordPrint, &m_window);
+    if (outcome == PreviewChecks::Outcome::Stop)
+        return false;
+    if (outcome == PreviewChecks::Outcome::WordPrint) {
+        if (m_hooks.sendToWordPrinter)
+            m_hooks.sendToWordPrinter();
+        if (m_hooks.noticesOnPreview)
+            m_hooks.noticesOnPreview();
+        return false;
+    }
+
+    if (m_preview)
+        m_preview->close();
+    resetFee();
+    Trepform::Context context;
+    context.settings = &m_station.settings();
+    context.log = &m_station.log();
+    context.user = &m_station.user();
+    context.main = &m_main;
+    context.desktop = m_desktop;
+    Trepform::Hooks hooks;
+    RecordLifecycle *lifecycle = m_lifecycle;
+    hooks.writableFolder = [lifecycle] { return lifecycle->folderGuard().writableFolder(); };
+    hooks.printerFactory = m_hooks.printerFactory;
+    hooks.printDialog = m_hooks.printDialog;
+    hooks.feeConfirmed = [this] { return m_feeConfirmed; };
+    hooks.sendFeeRequest = [this] { sendFeeRequest(); };
+    hooks.positiveFlagChanged = [this](const QString &value) {
+        if (auto *flag = m_window.findChild<QComboBox *>(QStringLiteral("patient_cs_yinyangxing")))
+            flag->setCurrentText(value);
+    };
+    hooks.chooseExportFile = m_hooks.chooseExportFile;
+    hooks.rtfConverter = [](const QString &rtf) {
+        auto document = std::make_unique<QTextDocument>();
+        if (!RtfReader::read(ReportEditorWiring::rtfBytes(rtf), document.get()))
+            return std::unique_ptr<QTextDocument>();
+        return document;
+    };
+    hooks.noticesBeforePrint = m_hooks.noticesBeforePrint;
+    hooks.requestUploads = m_hooks.requestUploads;
+    hooks.noticesAfterPrint = m_hooks.noticesAfterPrint;
+
+    auto preview = std::make_unique<Trepform>(context, std::move(hooks), &m_window);
+    Trepform::Record record;
+    record.id = m_examination->id();
+    record.csid = m_examination->csid();
+    record.imageFolder = m_examination->imageFolder();
+    record.reportTitle = m_hooks.reportTitle
+                             ? m_hooks.reportTitle()
+                             : m_station.settings().ReadString(QStringLiteral("/config/ReportTitle"),
+                                                               QStringLiteral("报告标题"), QStringLiteral("超声检查报告单"));
+    const PatientRecord form = recordHooks.readForm ? recordHooks.readForm() : PatientRecord{};
+    m_station.log().add(mainformTitle(),
+                        QStringLiteral("打印预览:pid=%1 name=%2").arg(m_examination->id()).arg(form.name));
+    const Result<QVariantMap> row = ReportStateRepository(m_main).recordRow(record.id);
+    const Result<QString> file =
+        templateFile(row ? row.value().value(QStringLiteral("rep_format")).toString() : QString());
+    record.templateFile = file ? file.value() : QString();
+    const Status loaded = file ? preview->load(record) : Status(file.error());
+    if (!loaded) {
+        m_station.log().error(mainformTitle(), loaded.error().logText());
+        Messages::critical(loaded.error().userText() + QStringLiteral("\r\n") + loaded.error().detail,
+                           QStringLiteral("报告预览"), &m_window);
+        return false;
+    }
+    m_preview = preview.release();
+    Trepform *shown = m_preview;
+    connect(shown, &Trepform::printed, this, &PrintWiring::afterPrint);
+    connect(shown, &Trepform::closeClicked, this, [this] {
+        if (m_examination && m_examination->isOpen())
+            ApplyPrintLock(m_examination->csid(), PrintLock::Target::Main);
+    });
+    connect(shown, &Trepform::hiddenOrClosed, this, &PrintWiring::resetFee);
+    shown->show();
+    ApplyPrintLock(record.csid, PrintLock::Target::Preview);
+    if (settings.feeCheck)
+        sendFeeRequest();
+    if (m_hooks.noticesOnPreview)
+        m_hooks.noticesOnPreview();
+    return true;
+}
+
+void PrintWiring::afterPrint()
+{
+    if (MainToolBar *tools = m_window.tools())
+        tools->save->setEnabled(false);
+    if (m_station.user().B_DisablReportAfterPrint)
+        EnableReportControls(false, PrintLock::Target::Main);
+    if (ReportPrintSettings::read(m_station.settings()).newRecordAfterPrint && m_hooks.openNewRecordWindow)
+        m_hooks.openNewRecordWindow();
+}
+
+void PrintWiring::DirectPrint()
+{
+    if (m_directPrintPending)
+        return;
+    // The printing right is checked before anything is saved or shown; the fee
+    // confirmation is checked by the print itself.
+    if (!RightsGuard::require(m_station.user(), Right::PrinttoPaper, &m_window))
+        return;
+    // The preview stores the chosen examination items before its save.
+    if (!PreviewReport())
+        return;
+    m_directPrintPending = true;
+    // A continuation, not a nested event loop: nothing can re-enter the command while it
+    // waits for the preview to settle.
+    QTimer::singleShot(500, this, [this] {
+        m_directPrintPending = false;
+        ReportPrintJob::Outcome outcome = ReportPrintJob::Outcome::Refused;
+        if (m_preview && m_preview->isVisible()) {
+            outcome = m_preview->TB_PrintClick();
+            if (m_preview)
+                m_preview->close();
+        }
+        Q_EMIT directPrintFinished(outcome);
+    });
+}
+
+void PrintWiring::ApplyPrintLock(const QString &csid, PrintLock::Target target)
+{
+    const Result<bool> locked = PrintLock::locked(m_main, csid, m_station.user());
+    if (!locked) {
+        m_station.log().error(QStringLiteral("打印锁定"), csid + QStringLiteral(": ") + locked.error().logText());
+        // An unknown count does not lock: the edit time limit still guards the save.
+        EnableReportControls(true, target);
+        return;
+    }
+    EnableReportControls(!locked.value(), target);
+}
+
+void PrintWiring::EnableReportControls(bool on, PrintLock::Target target)
+{
+    if (target == PrintLock::Target::Preview) {
+        if (m_preview)
+            m_preview->setReportControlsEnabled(on);
+        return;
+    }
+    if (MainToolBar *tools = m_window.tools())
+        tools->save->setEnabled(on && m_examination && m_examination->isOpen());
+    // One walk over the window: the controls of features not in the build are absent.
+    static const QSet<QString> names(mainReportControls().cbegin(), mainReportControls().cend());
+    for (QObject *child : m_window.findChildren<QObject *>()) {
+        if (!names.contains(child->objectName()) || child->objectName() == QStringLiteral("TB_Save"))
+            continue;
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            widget->setEnabled(on);
+        else if (auto *action = qobject_cast<QAction *>(child))
+            action->setEnabled(on);
+    }
+}
+
+void PrintWiring::onTextMessage(const QString &text)
+{
+    const QString answer = text.trimmed();
+    if (answer == QStringLiteral("YYZ#TRUE"))
+        m_feeConfirmed = true;
+    else if (answer == QStringLiteral("YYZ#FALSE"))
+        m_feeConfirmed = false;
+    else
+        return;
+    m_station.log().add(QStringLiteral("防漏费系统"), answer);
+    if (m_preview)
+        m_preview->setPrintEnabled(m_feeConfirmed);
+}
+
+void PrintWiring::resetFee()
+{
+    m_feeConfirmed = false;
+}
+
+void PrintWiring::sendFeeRequest()
+{
+    m_feeConfirmed = false;
+    if (m_preview)
+        m_preview->setPrintEnabled(false);
+    // The request goes to the fee program, the peer of the message hub that names itself
+    // "防漏费系统接口" (the window the request was addressed to); its answer comes back as a
+    // text message ("YYZ#TRUE"/"YYZ#FALSE").
+    const QString title = QStringLiteral("防漏费系统");
+    PatientRecord form;
+    if (m_lifecycle && m_lifecycle->hooks().readForm)
+        form = m_lifecycle->hooks().readForm();
+    const QString request = QStringLiteral("YZP") + QStringLiteral("#xm_") + form.name + QStringLiteral("#xb_") + form.sex
+                            + QStringLiteral("#nl_") + form.age + QStringLiteral("#kdys_") + form.shenqingdoc;
+    const Status sent = m_hub ? m_hub->sendTo(feePeerName(), IpcMessage::fromText(IpcMessage::Text, request))
+                              : Status(makeError(ErrorCode::IpcFailed, QStringLiteral("no message hub")));
+    if (sent) {
+        m_station.log().add(title, request);
+        return;
+    }
+    m_station.log().warning(title, sent.error().logText());
+    Messages::warning(QStringLiteral("与防漏费系统接口通迅失败!"), title, &m_window);
+}
+
+const QString &PrintWiring::feePeerName()
+{
+    static const QString name = QStringLiteral("防漏费系统接口");
+    return name;
+}
+
+} // namespace sd

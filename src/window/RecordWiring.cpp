@@ -1,0 +1,317 @@
+#include "window/RecordWiring.h"
+
+#include "app/AuthoriseEdit.h"
+#include "app/Messages.h"
+#include "app/RightsGuard.h"
+#include "app/Station.h"
+#include "app/Tdm.h"
+#include "window/CapturePage.h"
+#include "window/MainMenus.h"
+#include "window/MainStatusBar.h"
+#include "window/MainTimers.h"
+#include "window/MainToolBar.h"
+#include "window/RightPanel.h"
+#include "window/Tmainform.h"
+#include "window/WidgetNames.h"
+#include "capture/PrintImageSlots.h"
+#include "records/CurrentExamination.h"
+#include "records/ExaminationNumbers.h"
+#include "platform/DesktopOpener.h"
+#include "records/RecordLifecycle.h"
+#include "records/TCsnoRuleForm.h"
+#include "records/TPatientForm.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sd {
+
+RecordWiring::RecordWiring(Station &station, QObject *parent)
+    : QObject(parent)
+    , m_station(station)
+    , m_examination(std::make_unique<CurrentExamination>())
+{
+}
+
+RecordWiring::~RecordWiring() = default;
+
+void RecordWiring::fillHooks(StartupSteps &steps, ShutdownSteps &shutdown)
+{
+    steps.createFirstRecord = [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); };
+    shutdown.saveRecord = [this]() -> Status {
+        return m_lifecycle ? m_lifecycle->SaveRecord() : Status(makeError(ErrorCode::RecordNotOpen));
+    };
+    shutdown.releaseRecordLock = [this]() -> Status { return m_lifecycle ? m_lifecycle->releaseShownLock() : Status(); };
+    shutdown.deleteEmptyRecords = [this](const QString &room) -> Status {
+        return m_lifecycle ? m_lifecycle->deleteEmptyRecords(room) : Status(makeError(ErrorCode::RecordNotOpen));
+    };
+}
+
+void RecordWiring::attach(Tmainform &window)
+{
+    Tdm *dm = m_station.dm();
+    if (!dm || m_lifecycle)
+        return;
+    m_window = &window;
+    m_numbers = std::make_unique<ExaminationNumbers>(m_station.settings(), dm->mainconnect());
+    if (Status rule = m_numbers->LoadNumberRule(); !rule)
+        m_station.log().error(QStringLiteral("超声号"), rule.error().logText());
+
+    RecordContext context;
+    context.main = &dm->mainconnect();
+    context.templates = dm->templateConnected() ? &dm->modconnect() : nullptr;
+    context.log = &m_station.log();
+    context.user = &m_station.user();
+    context.numbers = m_numbers.get();
+    context.roomName = m_station.roomName();
+    context.stationFolder = m_station.folder();
+    context.roots = dm->savePath();
+    context.settings = RecordSettings::read(m_station.settings());
+    context.positiveNegativeDefault = dm->LookupDictionary(QStringLiteral("阴阳性默认值"));
+    m_lifecycle = std::make_unique<RecordLifecycle>(std::move(context), *m_examination);
+
+    // The form on "病人资料".
+    QWidget *page = window.rightPanel()->page(RightPanel::PatientInfo);
+    auto layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+    m_form = new TPatientForm(page);
+    layout->addWidget(m_form);
+    fillPickLists();
+
+    RecordHooks &hooks = m_lifecycle->hooks();
+    hooks.readForm = [this] { return m_form ? m_form->values() : PatientRecord(); };
+    hooks.showForm = [this](const PatientRecord &form) {
+        if (m_form)
+            m_form->showRecord(form);
+    };
+    hooks.reportFormat = [this] { return m_window ? m_window->statusPanes()->reportFormat->currentText() : QString(); };
+    joinPrintSlots(hooks, *window.capturePage()->printSlots);
+    hooks.checkConnection = [dm] { (void)dm->CheckConnection(); };
+    // Saving a finished report past the edit time limit asks for the second password.
+    hooks.AuthoriseEdit = [this] { return AuthoriseEdit(m_station, m_station.user(), m_window); };
+
+    // Commands.
+    MainToolBar *tools = window.tools();
+    auto addVariant = [&](const QString &objectName, const QString &caption, RecordLifecycle::CreateVariant variant) {
+        QAction *action = namedAction(tools, objectName, caption);
+        tools->newRecordMenu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, variant] { createRecord(int(variant)); });
+    };
+    tools->newRecord->setEnabled(true);
+    tools->newRecordFull->setEnabled(true);
+    connect(tools->newRecordFull, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
+    connect(tools->newRecord, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
+    addVariant(QStringLiteral("N_NewRecordWrite"), QStringLiteral("新病例 写报告"), RecordLifecycle::CreateVariant::WriteReport);
+    addVariant(QStringLiteral("N_NewRecordCapture"), QStringLiteral("新病例 采集图像"), RecordLifecycle::CreateVariant::CaptureOnly);
+    addVariant(QStringLiteral("N_NewRecordKeepMarks"), QStringLiteral("新病例（不改变采集+写报告状态）"),
+               RecordLifecycle::CreateVariant::KeepMarks);
+    QAction *again = namedAction(tools, QStringLiteral("N_NewRecordAgain"), QStringLiteral("当前病人再次建新例"));
+    tools->newRecordMenu->addAction(again);
+    connect(again, &QAction::triggered, this, [this] {
+        if (m_lifecycle->CreateAgain())
+            onCreated();
+    });
+    QAction *fileNew = namedAction(window.menus(), QStringLiteral("N_FileNew"), QStringLiteral("新病例"));
+    QAction *fileSave = namedAction(window.menus(), QStringLiteral("N_FileSave"), QStringLiteral("保存"), false);
+    window.menus()->fileMenu->insertAction(window.menus()->exitAction, fileNew);
+    window.menus()->fileMenu->insertAction(window.menus()->exitAction, fileSave);
+    connect(fileNew, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
+    auto save = [this] {
+        if (m_lifecycle->SaveRecord())
+            updateCaption(true);
+    };
+    connect(tools->save, &QAction::triggered, this, save);
+    connect(fileSave, &QAction::triggered, this, save);
+    connect(tools->save, &QAction::changed, fileSave, [fileSave, tools] { fileSave->setEnabled(tools->save->isEnabled()); });
+
+    // State shown by the window.
+    connect(m_examination.get(), &CurrentExamination::unsavedChanged, this, [this](bool unsaved) {
+        if (!m_window)
+            return;
+        m_window->setNothingUnsaved(!unsaved);
+        m_window->tools()->save->setEnabled(unsaved || m_examination->isOpen());
+    });
+    connect(m_lifecycle.get(), &RecordLifecycle::lockPaneChanged, this, [this](const QString &text, bool other) {
+        if (!m_window)
+            return;
+        m_window->statusPanes()->lockNotice->setText(text);
+        m_window->statusPanes()->setLockedByOther(other);
+    });
+    connect(m_lifecycle.get(), &RecordLifecycle::editingAllowed, this, [this](bool allowed) {
+        if (!m_window)
+            return;
+        for (RightPanel::Tab tab : {RightPanel::TemplateTerms, RightPanel::CommonTemplates, RightPanel::CapturedImages})
+            m_window->rightPanel()->setTabEnabled(tab, allowed);
+    });
+    connect(m_lifecycle.get(), &RecordLifecycle::autosaveIntervalChanged, this, [this](int milliseconds) {
+        if (!m_window)
+            return;
+        QTimer *timer = m_window->timers()->autosavetime;
+        if (milliseconds > 0)
+            timer->start(milliseconds);
+        else
+            timer->stop();
+    });
+    connect(window.timers()->autosavetime, &QTimer::timeout, m_lifecycle.get(), &RecordLifecycle::autosave);
+    connect(m_lifecycle.get(), &RecordLifecycle::recordOpened, this, [this] { onOpened(); });
+    attachNumberCommands(window);
+    // Double-click on the lock pane: the record's image folder.
+    window.statusPanes()->lockNotice->installEventFilter(this);
+    connect(m_form, &TPatientForm::edited, this, [this] {
+        m_examination->MarkEdited();
+        updateCaption(true);
+    });
+    connect(m_form, &TPatientForm::nameEdited, m_lifecycle.get(), [this](const QString &name) { (void)m_lifecycle->nameEdited(name); });
+    connect(m_form, &TPatientForm::reportingDoctorChosen, m_lifecycle.get(), &RecordLifecycle::rememberReportingDoctor);
+    connect(m_form, &TPatientForm::departmentChosen, this, [this](const QString &department) {
+        if (Result<QStringList> doctors = m_lifecycle->repository().requestingDoctors(department); doctors)
+            m_form->setRequestingDoctors(doctors.value());
+    });
+}
+
+void RecordWiring::joinPrintSlots(RecordHooks &hooks, PrintImageSlots &printSlots)
+{
+    // The slots hold the full pictures: the save writes them, not the boxes' scaled copies.
+    QPointer<PrintImageSlots> guarded(&printSlots);
+    hooks.readPrintImages = [guarded] { return guarded ? guarded->images() : PrintImages(); };
+    hooks.showPrintImages = [guarded](const PrintImages &images) {
+        if (guarded)
+            guarded->setImages(images);
+    };
+}
+
+void RecordWiring::fillPickLists()
+{
+    RecordRepository &repository = m_lifecycle->repository();
+    auto fill = [this](const Result<QStringList> &items, auto setter) {
+        if (items)
+            (m_form->*setter)(items.value());
+        else
+            m_station.log().error(QStringLiteral("病人资料"), items.error().logText());
+    };
+    fill(repository.departments(), &TPatientForm::setDepartments);
+    fill(repository.clinicalDiagnoses(), &TPatientForm::setClinicalDiagnoses);
+    fill(repository.auxiliaryDiagnoses(), &TPatientForm::setAuxiliaryDiagnoses);
+    fill(repository.deviceModels(), &TPatientForm::setDeviceModels);
+    fill(repository.userNames(), &TPatientForm::setUserNames);
+}
+
+void RecordWiring::createRecord(int variant)
+{
+    if (!m_lifecycle) {
+        m_station.log().warning(QStringLiteral("新建病例"), QStringLiteral("病例功能未接入"));
+        return;
+    }
+    const auto which = RecordLifecycle::CreateVariant(variant);
+    Result<qlonglong> id = m_lifecycle->CreateRecord(which);
+    if (id && (which == RecordLifecycle::CreateVariant::Full || which == RecordLifecycle::CreateVariant::WriteReport))
+        onCreated();
+}
+
+void RecordWiring::onCreated()
+{
+    if (!m_window)
+        return;
+    m_window->markRecordCreated();
+    MainToolBar *tools = m_window->tools();
+    tools->reportPage->setEnabled(true);
+    // "前台采集" follows the capture wiring, which enables it once it has the new
+    // record's image folder; enabled here, a press in between would be ignored.
+    tools->printPreview->setEnabled(true);
+    tools->directPrint->setEnabled(true);
+    tools->videoRecording->setEnabled(true);
+    tools->save->setEnabled(false);
+    for (RightPanel::Tab tab : {RightPanel::PatientInfo, RightPanel::TemplateTerms, RightPanel::CommonTemplates,
+                                RightPanel::CapturedImages})
+        m_window->rightPanel()->setTabEnabled(tab, true);
+    m_window->rightPanel()->select(RightPanel::PatientInfo);
+    m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);
+    m_form->setNumberClassEnabled(false);
+    m_form->scrollToTop();
+    updateCaption(false);
+}
+
+void RecordWiring::onOpened()
+{
+    if (!m_window || !m_form)
+        return;
+    MainToolBar *tools = m_window->tools();
+    tools->reportPage->setEnabled(true);
+    tools->printPreview->setEnabled(true);
+    tools->directPrint->setEnabled(true);
+    tools->videoRecording->setEnabled(true);
+    // The other editing tabs follow the examining-doctor check (editingAllowed).
+    m_window->rightPanel()->setTabEnabled(RightPanel::PatientInfo, true);
+    m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);
+    m_form->setNumberClassEnabled(false);
+    m_form->setNumberEditable(false);
+    updateCaption(false);
+}
+
+void RecordWiring::attachNumberCommands(Tmainform &window)
+{
+    // Double-click on "超 声 号:": number editing on or off.
+    connect(m_form, &TPatientForm::numberLabelDoubleClicked, this, [this] {
+        if (m_form)
+            m_form->setNumberEditable(!m_form->isNumberEditable());
+    });
+    // The rule commands change the station's numbering: system-setup right for both.
+    auto allowed = RightsGuard::checker(m_station, Right::SysSetup, &window);
+    auto initialise = [this, allowed] {
+        if (allowed())
+            NumberRuleCommands::initialiseCounter(*m_numbers);
+    };
+    auto ruleDialog = [this, allowed] {
+        NumberRuleCommands::openRuleDialog(*m_numbers, allowed, m_window);
+    };
+    QAction *initialiseAction = namedAction(m_form, QStringLiteral("N_InitCsno"), QStringLiteral("初始化超声号"));
+    QAction *ruleAction = namedAction(m_form, QStringLiteral("N_CsnoRule"), QStringLiteral("设置超声号生成规则"));
+    connect(initialiseAction, &QAction::triggered, this, initialise);
+    connect(ruleAction, &QAction::triggered, this, ruleDialog);
+    auto popup = new QMenu(m_form);
+    popup->setObjectName(QStringLiteral("CsnoLabelPopup"));
+    popup->addAction(initialiseAction);
+    popup->addAction(ruleAction);
+    QLabel *label = m_form->numberLabel();
+    label->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(label, &QLabel::customContextMenuRequested, popup,
+            [popup, label](const QPoint &at) { popup->popup(label->mapToGlobal(at)); });
+    QAction *menuRule = namedAction(window.menus(), QStringLiteral("N_SettingsCsnoRule"), QStringLiteral("超声号生成规则"));
+    window.menus()->settingsMenu->addAction(menuRule);
+    connect(menuRule, &QAction::triggered, this, ruleDialog);
+}
+
+bool RecordWiring::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && m_window && watched == m_window->statusPanes()->lockNotice) {
+        const QString folder = m_examination->imageFolder();
+        if (m_desktop && !folder.isEmpty()) {
+            if (Status opened = m_desktop->openFile(folder); !opened)
+                m_station.log().error(QStringLiteral("打开图像目录"), opened.error().logText());
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RecordWiring::applyUser()
+{
+    if (!m_form)
+        return;
+    const TLoginQX &user = m_station.user();
+    m_form->setExaminingDoctor(user.name);
+    m_form->setExaminingDoctorEnabled(user.B_ChangeJianChaDocNameOnEditEditReport);
+    m_form->setReviewingDoctorEnabled(user.B_ChangeSheHeDocNameOnEditEditReport);
+}
+
+void RecordWiring::updateCaption(bool withParts)
+{
+    if (!m_window || !m_form)
+        return;
+    m_window->setWindowTitle(RecordLifecycle::caption(m_window->identity().MainFormCaption, m_form->values(), withParts));
+}
+
+} // namespace sd

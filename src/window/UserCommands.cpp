@@ -1,0 +1,96 @@
+#include "window/UserCommands.h"
+
+#include "app/AuthoriseEdit.h"
+#include "app/RightsGuard.h"
+#include "app/Station.h"
+#include "app/TSwitchUserForm.h"
+#include "app/TUserManagerPage.h"
+#include "window/MainMenus.h"
+#include "window/MainStatusBar.h"
+#include "window/MainToolBar.h"
+#include "window/Tmainform.h"
+#include "window/WidgetNames.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace sd {
+
+UserCommands::UserCommands(Tmainform &window, Station &station, UserRepository &repository, Hooks hooks)
+    : QObject(&window)
+    , m_window(window)
+    , m_station(station)
+    , m_repository(repository)
+    , m_hooks(std::move(hooks))
+{
+    MainMenus *menus = window.menus();
+    menus->switchUserAction->setEnabled(true);
+    connect(menus->switchUserAction, &QAction::triggered, this, &UserCommands::TB_SwitchUserClick);
+
+    m_authorise = namedAction(this, QStringLiteral("N_GetManagerRight"), QStringLiteral("获取管理权限"));
+    menus->operationMenu->addAction(m_authorise);
+    connect(m_authorise, &QAction::triggered, this, &UserCommands::N_GetManagerRightClick);
+
+    m_userManagement = namedAction(this, QStringLiteral("N_UserManagement"), QStringLiteral("用户管理"));
+    menus->settingsMenu->addAction(m_userManagement);
+    connect(m_userManagement, &QAction::triggered, this, &UserCommands::N_UserManagementClick);
+
+    if (m_hooks.openSystemSettings)
+        menus->systemSettingsAction->setEnabled(true);
+    connect(menus->systemSettingsAction, &QAction::triggered, this, &UserCommands::N_SystemSettingsClick);
+    applyRights();
+}
+
+void UserCommands::applyRights()
+{
+    m_userManagement->setVisible(RightsGuard::allows(m_station.user(), Right::SysSetup));
+}
+
+void UserCommands::TB_SwitchUserClick()
+{
+    const UserAccounts::ShownRecord shown = m_hooks.shownRecord ? m_hooks.shownRecord() : UserAccounts::ShownRecord{};
+    TSwitchUserForm form(m_repository, m_station.user(), shown, &m_window);
+    if (form.exec() != QDialog::Accepted || !form.user())
+        return;
+    const TLoginQX previous = m_station.user();
+    m_station.user() = *form.user();
+    m_window.statusPanes()->setUser(m_station.user().name);
+    m_station.log().add(QStringLiteral("切换用户"), m_station.user().number + QLatin1Char(' ') + m_station.user().name);
+    applyRights();
+    if (m_hooks.userSwitched)
+        m_hooks.userSwitched(previous, m_station.user());
+    Q_EMIT userSwitched(m_station.user().name);
+}
+
+void UserCommands::N_GetManagerRightClick()
+{
+    const bool authorised = AuthoriseEdit(m_repository, m_station.user(), &m_window);
+    m_station.user().editNow = authorised;
+    m_window.tools()->save->setEnabled(authorised);
+}
+
+void UserCommands::N_UserManagementClick()
+{
+    if (!RightsGuard::require(m_station.user(), Right::SysSetup, &m_window))
+        return;
+    QDialog dialog(&m_window);
+    dialog.setObjectName(QStringLiteral("UserManagementDialog"));
+    dialog.setWindowTitle(QStringLiteral("用户管理"));
+    auto layout = new QVBoxLayout(&dialog);
+    auto page = new TUserManagerPage(m_repository, m_station.user(), &dialog);
+    page->setLog(&m_station.log());
+    layout->addWidget(page);
+    dialog.resize(900, 560);
+    dialog.exec();
+}
+
+void UserCommands::N_SystemSettingsClick()
+{
+    if (!RightsGuard::require(m_station.user(), Right::SysSetup, &m_window))
+        return;
+    if (m_hooks.openSystemSettings)
+        m_hooks.openSystemSettings();
+}
+
+} // namespace sd
