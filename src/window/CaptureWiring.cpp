@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "app/Station.h"
 #include "window/CapturePage.h"
+#include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
 #include "window/MainToolBar.h"
@@ -358,23 +359,25 @@ void CaptureWiring::shutdown()
 void CaptureWiring::buildCommands()
 {
     MainMenus *menus = m_window.menus();
-    captureImageAction = namedAction(this, QStringLiteral("N_CapImage"), QStringLiteral("采集图像"), false);
-    freezeAction = namedAction(this, QStringLiteral("N_Freeze"), QStringLiteral("冻结"), false);
-    unfreezeAction = namedAction(this, QStringLiteral("N_UnFreeze"), QStringLiteral("解冻"), false);
+    CommandRegistry &commands = m_window.commands();
+    // The capture commands work while the shown examination has an image folder.
+    const EnableRule folderKnown = [this](const CommandState &) { return m_recordOpen; };
+    commands.declare(QStringLiteral("TB_CapImage"), QStringLiteral("前台采集"), folderKnown, this);
+    captureImageAction = commands.addControl(QStringLiteral("TB_CapImage"), QStringLiteral("N_CapImage"), QStringLiteral("采集图像"));
+    freezeAction = commands.declare(QStringLiteral("N_Freeze"), QStringLiteral("冻结"), folderKnown, this);
+    unfreezeAction = commands.declare(QStringLiteral("N_UnFreeze"), QStringLiteral("解冻"), folderKnown, this);
     menus->operationMenu->addAction(captureImageAction);
     menus->operationMenu->addAction(freezeAction);
     menus->operationMenu->addAction(unfreezeAction);
-    videoSettingsMenuAction = namedAction(this, QStringLiteral("TBItem28"), QStringLiteral("视频设置"));
+    videoSettingsMenuAction = commands.declare(QStringLiteral("TBItem28"), QStringLiteral("视频设置"));
     menus->settingsMenu->addAction(videoSettingsMenuAction);
-    reconnectMenuAction = namedAction(this, QStringLiteral("N_ReconnectVideoMenu"), QStringLiteral("重新连接视频"));
+    reconnectMenuAction = commands.declare(QStringLiteral("N_ReconnectVideoMenu"), QStringLiteral("重新连接视频"));
     menus->operationMenu->addAction(reconnectMenuAction);
-    openFolderAction = namedAction(this, QStringLiteral("N_OpenPatientFolder"), QStringLiteral("打开当前病人文件夹"), false);
-    menus->fileMenu->insertAction(menus->exitAction, openFolderAction);
-    connect(reconnectMenuAction, &QAction::triggered, this, &CaptureWiring::reconnectVideo);
-    connect(openFolderAction, &QAction::triggered, this, &CaptureWiring::openExaminationFolder);
-
-    connect(m_window.tools()->capture, &QAction::triggered, this, &CaptureWiring::TB_CapImageClick);
-    connect(captureImageAction, &QAction::triggered, this, &CaptureWiring::TB_CapImageClick);
+    openFolderAction = commands.declare(QStringLiteral("N_OpenPatientFolder"), QStringLiteral("打开当前病人文件夹"), folderKnown, this);
+    menus->addFileCommand(openFolderAction);
+    commands.onTriggered(QStringLiteral("N_ReconnectVideoMenu"), this, [this] { reconnectVideo(); });
+    commands.onTriggered(QStringLiteral("N_OpenPatientFolder"), this, [this] { openExaminationFolder(); });
+    commands.onTriggered(QStringLiteral("TB_CapImage"), this, [this] { TB_CapImageClick(); });
     // "冻结" and "解冻" call the one toggling handler.
     connect(freezeAction, &QAction::triggered, this, &CaptureWiring::N_freezClick);
     connect(unfreezeAction, &QAction::triggered, this, &CaptureWiring::N_freezClick);
@@ -537,8 +540,8 @@ void CaptureWiring::N6Click()
 
 void CaptureWiring::setCaptureEnabled(bool enabled)
 {
-    for (QAction *action : {m_window.tools()->capture, captureImageAction, freezeAction, unfreezeAction, openFolderAction})
-        action->setEnabled(enabled);
+    Q_UNUSED(enabled) // the commands' rule reads m_recordOpen
+    m_window.commands().refresh();
     m_window.rightPanel()->setTabEnabled(RightPanel::CapturedImages, enabled);
 }
 
@@ -578,7 +581,6 @@ void CaptureWiring::TB_CapImageClick()
         m_station.log().add(captureTitle, QStringLiteral("no examination open; capture ignored"));
         return;
     }
-    m_window.setNothingUnsaved(false);
     Q_EMIT recordEdited();
     if (m_hooks.recordLockedByOther && m_hooks.recordLockedByOther()) {
         Messages::warning(QStringLiteral("当前病人已被其它用户打开，当前编辑内容不允许被保存!"), captureTitle, &m_window);
@@ -667,8 +669,7 @@ void CaptureWiring::connectPrintBoxes()
                         m_buffer->sendToPrintSlot(index, slot);
                 }
             }
-            m_window.setNothingUnsaved(false);
-            Q_EMIT recordEdited();
+                    Q_EMIT recordEdited();
         });
         connect(box, &PrintImageBox::clicked, this, [this, page](int slot) {
             for (PrintImageBox *other : page->printImages)
@@ -676,8 +677,7 @@ void CaptureWiring::connectPrintBoxes()
             m_window.rightPanel()->select(RightPanel::CapturedImages);
         });
         connect(box, &PrintImageBox::cleared, this, [this] {
-            m_window.setNothingUnsaved(false);
-            Q_EMIT recordEdited();
+                    Q_EMIT recordEdited();
         });
     }
 }

@@ -23,6 +23,11 @@ EnableRule recordOpen()
     return [](const CommandState &state) { return state.recordOpen; };
 }
 
+EnableRule saveOffered()
+{
+    return [](const CommandState &state) { return state.saveOffered; };
+}
+
 } // namespace Rules
 
 CommandRegistry::CommandRegistry(QObject *parent)
@@ -32,11 +37,13 @@ CommandRegistry::CommandRegistry(QObject *parent)
 
 CommandRegistry::~CommandRegistry() = default;
 
-QAction *CommandRegistry::declare(const QString &id, const QString &caption, EnableRule rule)
+QAction *CommandRegistry::declare(const QString &id, const QString &caption, EnableRule rule, const QObject *owner)
 {
     auto found = m_commands.find(id);
     if (found != m_commands.end()) {
         found->rule = rule ? std::move(rule) : Rules::always();
+        found->owner = owner;
+        found->owned = owner != nullptr;
         apply(*found);
         return found->controls.isEmpty() ? nullptr : found->controls.first().data();
     }
@@ -45,18 +52,20 @@ QAction *CommandRegistry::declare(const QString &id, const QString &caption, Ena
     Command command;
     command.controls.append(action);
     command.rule = rule ? std::move(rule) : Rules::always();
+    command.owner = owner;
+    command.owned = owner != nullptr;
     auto inserted = m_commands.insert(id, std::move(command));
     m_controlToId.insert(id, id);
     apply(*inserted);
     return action;
 }
 
-QAction *CommandRegistry::addControl(const QString &id, const QString &controlName)
+QAction *CommandRegistry::addControl(const QString &id, const QString &controlName, const QString &caption)
 {
     auto found = m_commands.find(id);
     SD_ASSERT(found != m_commands.end() && !found->controls.isEmpty(), return nullptr);
     QAction *first = found->controls.first();
-    auto control = new QAction(first->text(), this);
+    auto control = new QAction(caption.isEmpty() ? first->text() : caption, this);
     control->setObjectName(controlName);
     control->setVisible(first->isVisible());
     connect(control, &QAction::triggered, first, [first](bool checked) { first->trigger(); Q_UNUSED(checked) });
@@ -71,6 +80,8 @@ void CommandRegistry::setRule(const QString &id, EnableRule rule)
     auto found = m_commands.find(id);
     SD_ASSERT(found != m_commands.end(), return);
     found->rule = rule ? std::move(rule) : Rules::always();
+    found->owner = nullptr;
+    found->owned = false;
     apply(*found);
 }
 
@@ -136,6 +147,13 @@ void CommandRegistry::setState(const CommandState &state)
     Q_EMIT stateChanged(m_state);
 }
 
+void CommandRegistry::update(const std::function<void(CommandState &state)> &change)
+{
+    CommandState state = m_state;
+    change(state);
+    setState(state);
+}
+
 void CommandRegistry::refresh()
 {
     for (Command &command : m_commands)
@@ -144,7 +162,7 @@ void CommandRegistry::refresh()
 
 void CommandRegistry::apply(Command &command)
 {
-    const bool enabled = command.rule(m_state);
+    const bool enabled = (!command.owned || command.owner) && command.rule(m_state);
     for (const QPointer<QAction> &control : command.controls)
         if (control)
             control->setEnabled(enabled);

@@ -36,6 +36,8 @@ EnableRule always();
 // A command whose feature is not in the build: shown with its caption, never enabled.
 EnableRule never();
 EnableRule recordOpen();
+// "保存": CommandState::saveOffered.
+EnableRule saveOffered();
 } // namespace Rules
 
 // The window's commands by id. The id is the system's control name and the objectName
@@ -55,10 +57,13 @@ public:
 
     // Declares id with its caption and rule (empty rule: always enabled) and returns its
     // first control. Declaring an id that exists changes its rule and returns the same
-    // control (a feature takes over a command the window shows for it).
-    QAction *declare(const QString &id, const QString &caption, EnableRule rule = {});
-    // A further control of id named controlName (same caption, handlers and rule).
-    QAction *addControl(const QString &id, const QString &controlName);
+    // control (a feature takes over a command the window shows for it). A rule that reads
+    // an object's state names it as owner: once the owner is gone the command is disabled
+    // and the rule is not called again.
+    QAction *declare(const QString &id, const QString &caption, EnableRule rule = {}, const QObject *owner = nullptr);
+    // A further control of id named controlName (same handlers and rule; the caption of
+    // id unless caption is given).
+    QAction *addControl(const QString &id, const QString &controlName, const QString &caption = {});
     void setRule(const QString &id, EnableRule rule);
     // The first control of id (or the control named so); null when unknown.
     QAction *action(const QString &idOrControl) const;
@@ -75,6 +80,8 @@ public:
     const CommandState &state() const { return m_state; }
     // Replaces the state and applies every rule; a changed state is announced.
     void setState(const CommandState &state);
+    // Changes part of the state: change(state) on a copy, then setState.
+    void update(const std::function<void(CommandState &state)> &change);
     // Applies every rule again (a rule that also reads its feature's own state: the
     // feature calls this when that changes).
     void refresh();
@@ -87,6 +94,8 @@ private:
     {
         QList<QPointer<QAction>> controls;
         EnableRule rule;
+        QPointer<const QObject> owner;
+        bool owned = false;
     };
     void apply(Command &command);
 

@@ -1,5 +1,6 @@
 #include "window/MainMenus.h"
 
+#include "window/CommandRegistry.h"
 #include "window/WidgetNames.h"
 
 #include <QCheckBox>
@@ -23,7 +24,7 @@ QMenu *addMenu(QMenuBar *bar, const QString &objectName, const QString &caption)
 
 } // namespace
 
-MainMenus::MainMenus(QMenuBar *menuBar)
+MainMenus::MainMenus(QMenuBar *menuBar, CommandRegistry &commands)
     : QObject(menuBar)
 {
     menuBar->setObjectName(QStringLiteral("MainMenuBar"));
@@ -37,36 +38,36 @@ MainMenus::MainMenus(QMenuBar *menuBar)
     debugMenu = addMenu(menuBar, QStringLiteral("TBSubmenuItem_Debug"), QStringLiteral("调试"));
     debugMenu->menuAction()->setVisible(false);
 
-    exitAction = namedAction(this, QStringLiteral("N_Exit"), QStringLiteral("退出"));
-    fileMenu->addAction(exitAction);
-
+    m_exit = commands.declare(QStringLiteral("N_Exit"), QStringLiteral("退出"));
+    fileMenu->addAction(m_exit);
     // The settings window comes with its own feature.
-    systemSettingsAction = namedAction(this, QStringLiteral("N_SystemSettings"), QStringLiteral("系统设置"), false);
-    settingsMenu->addAction(systemSettingsAction);
-
-    homePageAction = namedAction(this, QStringLiteral("N_HomePage"), QStringLiteral("公司主页"));
-    helpMenu->addAction(homePageAction);
-
-    aboutAction = namedAction(this, QStringLiteral("N_About"), QStringLiteral("关于"));
-    aboutMenu->addAction(aboutAction);
-
-    viewLogAction = namedAction(this, QStringLiteral("N_ViewLog"), QStringLiteral("查看日志"));
-    debugMenu->addAction(viewLogAction);
+    settingsMenu->addAction(commands.declare(QStringLiteral("N_SystemSettings"), QStringLiteral("系统设置"), Rules::never()));
+    helpMenu->addAction(commands.declare(QStringLiteral("N_HomePage"), QStringLiteral("公司主页")));
+    aboutMenu->addAction(commands.declare(QStringLiteral("N_About"), QStringLiteral("关于")));
+    debugMenu->addAction(commands.declare(QStringLiteral("N_ViewLog"), QStringLiteral("查看日志")));
     auto showDebug = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")), menuBar->window());
     connect(showDebug, &QShortcut::activated, this, [this] { debugMenu->menuAction()->setVisible(true); });
 
     rightToolBar = new QToolBar(menuBar);
     rightToolBar->setObjectName(QStringLiteral("ToolBarRight"));
     rightToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    workListAction = namedAction(this, QStringLiteral("TB_WorkList"), QStringLiteral("工作列表"), false);
-    switchUserAction = namedAction(this, QStringLiteral("TB_SwitchUser"), QStringLiteral("切换用户"), false);
-    rightToolBar->addAction(workListAction);
-    rightToolBar->addAction(switchUserAction);
+    rightToolBar->addAction(commands.declare(QStringLiteral("TB_WorkList"), QStringLiteral("工作列表"), Rules::never()));
+    rightToolBar->addAction(commands.declare(QStringLiteral("TB_SwitchUser"), QStringLiteral("切换用户"), Rules::never()));
     backgroundCaptureCheck = new QCheckBox(QStringLiteral("启用后台采集"), rightToolBar);
     nameWidget(backgroundCaptureCheck, QStringLiteral("CheckBox_HouTaiCap"), QStringLiteral("启用后台采集"));
     backgroundCaptureCheck->setEnabled(false);
-    backgroundCaptureCheckAction = rightToolBar->addWidget(backgroundCaptureCheck);
+    m_backgroundCaptureCheckAction = rightToolBar->addWidget(backgroundCaptureCheck);
     menuBar->setCornerWidget(rightToolBar, Qt::TopRightCorner);
+}
+
+void MainMenus::setBackgroundCaptureCheckShown(bool shown)
+{
+    m_backgroundCaptureCheckAction->setVisible(shown);
+}
+
+void MainMenus::addFileCommand(QAction *action)
+{
+    fileMenu->insertAction(m_exit, action);
 }
 
 } // namespace sd

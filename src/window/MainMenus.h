@@ -10,15 +10,18 @@ class QToolBar;
 
 namespace sd {
 
+class CommandRegistry;
+
 // The main menu bar and, at its right, the small tool bar with "工作列表", "切换用户"
-// and the check box "启用后台采集". Commands whose features are not in the build are
-// present with their captions and disabled.
+// and the check box "启用后台采集", built from the window's commands. Commands whose
+// features are not in the build are present with their captions and disabled.
+// Features place their own menu items into the menus below.
 class MainMenus : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit MainMenus(QMenuBar *menuBar);
+    MainMenus(QMenuBar *menuBar, CommandRegistry &commands);
 
     QMenu *fileMenu = nullptr;
     QMenu *operationMenu = nullptr;
@@ -29,17 +32,17 @@ public:
     QMenu *aboutMenu = nullptr;
     QMenu *debugMenu = nullptr; // hidden; Ctrl+Shift+F12 shows it
 
-    QAction *exitAction = nullptr;          // "退出"
-    QAction *systemSettingsAction = nullptr; // "系统设置"
-    QAction *homePageAction = nullptr;       // "公司主页"
-    QAction *aboutAction = nullptr;          // "关于" + short name
-    QAction *viewLogAction = nullptr;        // "查看日志"
-
     QToolBar *rightToolBar = nullptr;
-    QAction *workListAction = nullptr;   // "工作列表"
-    QAction *switchUserAction = nullptr; // "切换用户"
     QCheckBox *backgroundCaptureCheck = nullptr; // "启用后台采集"
-    QAction *backgroundCaptureCheckAction = nullptr; // shows or hides the check box
+    // Shows or hides the check box (a setting of the site).
+    void setBackgroundCaptureCheckShown(bool shown);
+
+    // Puts action into the file menu above "退出".
+    void addFileCommand(QAction *action);
+
+private:
+    QAction *m_backgroundCaptureCheckAction = nullptr;
+    QAction *m_exit = nullptr;
 };
 
 } // namespace sd

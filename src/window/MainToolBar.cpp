@@ -1,6 +1,6 @@
 #include "window/MainToolBar.h"
 
-#include "window/WidgetNames.h"
+#include "window/CommandRegistry.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -11,30 +11,34 @@ namespace sd {
 
 namespace {
 
-QAction *addDropDown(QToolBar *bar, QAction *action, QMenu *menu)
+QWidget *addButton(QToolBar *bar, QAction *action)
 {
-    action->setMenu(menu);
     bar->addAction(action);
-    if (auto button = qobject_cast<QToolButton *>(bar->widgetForAction(action))) {
-        button->setPopupMode(QToolButton::InstantPopup);
+    QWidget *button = bar->widgetForAction(action);
+    if (button) {
         button->setObjectName(action->objectName() + QStringLiteral("_Button"));
         button->setAccessibleName(action->text());
     }
-    return action;
+    return button;
 }
 
-void addButton(QToolBar *bar, QAction *action)
+void addDropDown(QToolBar *bar, QAction *action, QMenu *menu)
 {
-    bar->addAction(action);
-    if (QWidget *button = bar->widgetForAction(action)) {
-        button->setObjectName(action->objectName() + QStringLiteral("_Button"));
-        button->setAccessibleName(action->text());
-    }
+    action->setMenu(menu);
+    if (auto button = qobject_cast<QToolButton *>(addButton(bar, action)))
+        button->setPopupMode(QToolButton::InstantPopup);
+}
+
+QMenu *namedMenu(QWidget *parent, const QString &objectName)
+{
+    auto menu = new QMenu(parent);
+    menu->setObjectName(objectName);
+    return menu;
 }
 
 } // namespace
 
-MainToolBar::MainToolBar(QMainWindow *window)
+MainToolBar::MainToolBar(QMainWindow *window, CommandRegistry &commands)
     : QObject(window)
 {
     toolBar = new QToolBar(QStringLiteral("工具栏"), window);
@@ -43,48 +47,41 @@ MainToolBar::MainToolBar(QMainWindow *window)
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     window->addToolBar(Qt::TopToolBarArea, toolBar);
 
-    newRecordMenu = new QMenu(window);
-    newRecordMenu->setObjectName(QStringLiteral("NewRecordMenu"));
-    newRecordFull = namedAction(this, QStringLiteral("N_NewRecordFull"), QStringLiteral("新病例(采集+写报告)"), false);
-    newRecordMenu->addAction(newRecordFull);
-    newRecord = addDropDown(toolBar, namedAction(this, QStringLiteral("TB_New"), QStringLiteral("新病例"), false),
-                            newRecordMenu);
+    const EnableRule absent = Rules::never();
+    newRecordMenu = namedMenu(window, QStringLiteral("NewRecordMenu"));
+    newRecordMenu->addAction(commands.declare(QStringLiteral("N_NewRecordFull"), QStringLiteral("新病例(采集+写报告)"), absent));
+    addDropDown(toolBar, commands.declare(QStringLiteral("TB_New"), QStringLiteral("新病例"), absent), newRecordMenu);
 
-    recordManagement = namedAction(this, QStringLiteral("TB_BingAn"), QStringLiteral("病案管理"), false);
-    save = namedAction(this, QStringLiteral("TB_Save"), QStringLiteral("保存"), false);
-    directPrint = namedAction(this, QStringLiteral("TB_DirectPrint"), QStringLiteral("直接打印"), false);
-    printPreview = namedAction(this, QStringLiteral("TB_PrintPreview"), QStringLiteral("打印预览"), false);
-    wordPrint = namedAction(this, QStringLiteral("TB_WordPrint"), QStringLiteral("Word打印"), false);
-    bufferImages = namedAction(this, QStringLiteral("TB_HuanChong"), QStringLiteral("缓冲区图像"), false);
-    for (QAction *action : {recordManagement, save, directPrint, printPreview, wordPrint, bufferImages})
-        addButton(toolBar, action);
+    const QList<QPair<QString, QString>> buttons = {
+        {QStringLiteral("TB_BingAn"), QStringLiteral("病案管理")},
+        {QStringLiteral("TB_DirectPrint"), QStringLiteral("直接打印")}, {QStringLiteral("TB_PrintPreview"), QStringLiteral("打印预览")},
+        {QStringLiteral("TB_WordPrint"), QStringLiteral("Word打印")}, {QStringLiteral("TB_HuanChong"), QStringLiteral("缓冲区图像")}};
+    for (const auto &[id, caption] : buttons) {
+        addButton(toolBar, commands.declare(id, caption, absent));
+        // "保存" follows the examination's state, whichever feature saves.
+        if (id == QLatin1String("TB_BingAn"))
+            addButton(toolBar, commands.declare(QStringLiteral("TB_Save"), QStringLiteral("保存"), Rules::saveOffered()));
+    }
 
-    auxiliaryMenu = new QMenu(window);
-    auxiliaryMenu->setObjectName(QStringLiteral("AuxiliaryMenu"));
-    history = namedAction(this, QStringLiteral("TB_LiShi"), QStringLiteral("历史病例"));
-    cardiac = namedAction(this, QStringLiteral("TB_XinZang"), QStringLiteral("心脏超声"));
-    obstetric = namedAction(this, QStringLiteral("TB_CanKe"), QStringLiteral("产科超声"));
-    measurement = namedAction(this, QStringLiteral("TB_CeLiang"), QStringLiteral("测量"), false);
-    auxiliaryMenu->addActions({history, cardiac, obstetric, measurement});
-    auxiliary = addDropDown(toolBar, namedAction(this, QStringLiteral("TB_FuZhu"), QStringLiteral("辅助功能")),
-                            auxiliaryMenu);
+    // The examination programs (the window starts them); "测量" comes with its feature.
+    auxiliaryMenu = namedMenu(window, QStringLiteral("AuxiliaryMenu"));
+    auxiliaryMenu->addAction(commands.declare(QStringLiteral("TB_LiShi"), QStringLiteral("历史病例")));
+    auxiliaryMenu->addAction(commands.declare(QStringLiteral("TB_XinZang"), QStringLiteral("心脏超声")));
+    auxiliaryMenu->addAction(commands.declare(QStringLiteral("TB_CanKe"), QStringLiteral("产科超声")));
+    auxiliaryMenu->addAction(commands.declare(QStringLiteral("TB_CeLiang"), QStringLiteral("测量"), absent));
+    addDropDown(toolBar, commands.declare(QStringLiteral("TB_FuZhu"), QStringLiteral("辅助功能")), auxiliaryMenu);
 
-    reportPage = namedAction(this, QStringLiteral("TB_ReportPage"), QStringLiteral("报告页面"), false);
-    videoRecording = namedAction(this, QStringLiteral("TB_Record"), QStringLiteral("视频录像"), false);
-    addButton(toolBar, reportPage);
-    addButton(toolBar, videoRecording);
+    addButton(toolBar, commands.declare(QStringLiteral("TB_ReportPage"), QStringLiteral("报告页面"), absent));
+    // "视频录像" is offered while a record is shown; its handler comes with recording.
+    addButton(toolBar, commands.declare(QStringLiteral("TB_Record"), QStringLiteral("视频录像"), Rules::recordOpen()));
 
-    pacsMenu = new QMenu(window);
-    pacsMenu->setObjectName(QStringLiteral("PacsMenu"));
-    pacs = addDropDown(toolBar, namedAction(this, QStringLiteral("TB_Pacs"), QStringLiteral("PACS"), false), pacsMenu);
+    pacsMenu = namedMenu(window, QStringLiteral("PacsMenu"));
+    addDropDown(toolBar, commands.declare(QStringLiteral("TB_Pacs"), QStringLiteral("PACS"), absent), pacsMenu);
 
-    exit = namedAction(this, QStringLiteral("TB_Exit"), QStringLiteral("退出"));
-    addButton(toolBar, exit);
+    addButton(toolBar, commands.declare(QStringLiteral("TB_Exit"), QStringLiteral("退出")));
 
     toolBar->addSeparator();
-    capture = namedAction(this, QStringLiteral("TB_CapImage"), QStringLiteral("前台采集"), false);
-    addButton(toolBar, capture);
-    if (QWidget *button = toolBar->widgetForAction(capture)) {
+    if (QWidget *button = addButton(toolBar, commands.declare(QStringLiteral("TB_CapImage"), QStringLiteral("前台采集"), absent))) {
         QFont font = button->font();
         font.setPointSize(font.pointSize() + 4);
         font.setBold(true);

@@ -4,7 +4,7 @@
 #include "app/Station.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
-#include "window/MainToolBar.h"
+#include "window/CommandRegistry.h"
 #include "window/Tmainform.h"
 #include "window/WidgetNames.h"
 #include "output/TEditRptTitleForm.h"
@@ -166,8 +166,8 @@ void PrintSetupWiring::N_FixReportFormatClick()
     Tfixreportform dialog(std::move(context), &m_window);
     connect(&dialog, &Tfixreportform::defaultFormatChosen, this, &PrintSetupWiring::showFormats);
     connect(&dialog, &Tfixreportform::wordPrintChanged, this, [this](bool on) {
-        m_window.tools()->wordPrint->setVisible(on);
-        m_window.tools()->printPreview->setVisible(!on);
+        m_window.commands().setVisible(QStringLiteral("TB_WordPrint"), on);
+        m_window.commands().setVisible(QStringLiteral("TB_PrintPreview"), !on);
     });
     dialog.exec();
     // Restored or edited templates: the list follows the folder, the choice stays.

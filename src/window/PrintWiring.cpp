@@ -4,7 +4,7 @@
 #include "app/RightsGuard.h"
 #include "app/Station.h"
 #include "app/Tdm.h"
-#include "window/MainToolBar.h"
+#include "window/CommandRegistry.h"
 #include "window/ReportEditorWiring.h"
 #include "window/Tmainform.h"
 #include "output/PreviewChecks.h"
@@ -67,11 +67,13 @@ PrintWiring::PrintWiring(Tmainform &window, Station &station, DbConnection &main
     , m_examination(examination)
     , m_desktop(desktop)
 {
-    MainToolBar *tools = window.tools();
-    if (tools) {
-        connect(tools->printPreview, &QAction::triggered, this, [this] { (void)PreviewReport(); });
-        connect(tools->directPrint, &QAction::triggered, this, &PrintWiring::DirectPrint);
-    }
+    // The print commands work while a record is shown.
+    CommandRegistry &commands = window.commands();
+    const EnableRule shown = [this](const CommandState &) { return m_examination && m_examination->isOpen(); };
+    commands.declare(QStringLiteral("TB_PrintPreview"), QStringLiteral("打印预览"), shown, this);
+    commands.declare(QStringLiteral("TB_DirectPrint"), QStringLiteral("直接打印"), shown, this);
+    commands.onTriggered(QStringLiteral("TB_PrintPreview"), this, [this] { (void)PreviewReport(); });
+    commands.onTriggered(QStringLiteral("TB_DirectPrint"), this, [this] { DirectPrint(); });
     connect(&window, &Tmainform::textMessage, this, &PrintWiring::onTextMessage);
     if (m_examination) {
         connect(m_examination, &CurrentExamination::recordChanged, this, [this] {
@@ -110,11 +112,7 @@ const QStringList &PrintWiring::mainReportControls()
 
 void PrintWiring::updateCommands()
 {
-    const bool shown = m_examination && m_examination->isOpen();
-    if (MainToolBar *tools = m_window.tools()) {
-        tools->printPreview->setEnabled(shown);
-        tools->directPrint->setEnabled(shown);
-    }
+    m_window.commands().refresh();
 }
 
 Result<QString> PrintWiring::templateFile(const QString &storedFormat) const
@@ -256,8 +254,8 @@ bool PrintWiring::PreviewReport()
 
 void PrintWiring::afterPrint()
 {
-    if (MainToolBar *tools = m_window.tools())
-        tools->save->setEnabled(false);
+    // A printed report is not saved again from here until the print lock says so.
+    m_window.commands().update([](CommandState &state) { state.saveOffered = false; });
     if (m_station.user().B_DisablReportAfterPrint)
         EnableReportControls(false, PrintLock::Target::Main);
     if (ReportPrintSettings::read(m_station.settings()).newRecordAfterPrint && m_hooks.openNewRecordWindow)
@@ -309,8 +307,11 @@ void PrintWiring::EnableReportControls(bool on, PrintLock::Target target)
             m_preview->setReportControlsEnabled(on);
         return;
     }
-    if (MainToolBar *tools = m_window.tools())
-        tools->save->setEnabled(on && m_examination && m_examination->isOpen());
+    const bool shown = m_examination && m_examination->isOpen();
+    m_window.commands().update([on, shown](CommandState &state) {
+        state.reportLocked = !on;
+        state.saveOffered = on && shown;
+    });
     // One walk over the window: the controls of features not in the build are absent.
     static const QSet<QString> names(mainReportControls().cbegin(), mainReportControls().cend());
     for (QObject *child : m_window.findChildren<QObject *>()) {

@@ -6,6 +6,7 @@
 #include "app/Station.h"
 #include "app/Tdm.h"
 #include "window/CapturePage.h"
+#include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
 #include "window/MainTimers.h"
@@ -94,45 +95,45 @@ void RecordWiring::attach(Tmainform &window)
     hooks.AuthoriseEdit = [this] { return AuthoriseEdit(m_station, m_station.user(), m_window); };
 
     // Commands.
+    CommandRegistry &commands = window.commands();
     MainToolBar *tools = window.tools();
-    auto addVariant = [&](const QString &objectName, const QString &caption, RecordLifecycle::CreateVariant variant) {
-        QAction *action = namedAction(tools, objectName, caption);
-        tools->newRecordMenu->addAction(action);
-        connect(action, &QAction::triggered, this, [this, variant] { createRecord(int(variant)); });
+    auto createCommand = [&](const QString &id, const QString &caption, RecordLifecycle::CreateVariant variant) {
+        QAction *action = commands.declare(id, caption, Rules::always());
+        commands.onTriggered(id, this, [this, variant] { createRecord(int(variant)); });
+        return action;
     };
-    tools->newRecord->setEnabled(true);
-    tools->newRecordFull->setEnabled(true);
-    connect(tools->newRecordFull, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
-    connect(tools->newRecord, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
-    addVariant(QStringLiteral("N_NewRecordWrite"), QStringLiteral("新病例 写报告"), RecordLifecycle::CreateVariant::WriteReport);
-    addVariant(QStringLiteral("N_NewRecordCapture"), QStringLiteral("新病例 采集图像"), RecordLifecycle::CreateVariant::CaptureOnly);
-    addVariant(QStringLiteral("N_NewRecordKeepMarks"), QStringLiteral("新病例（不改变采集+写报告状态）"),
-               RecordLifecycle::CreateVariant::KeepMarks);
-    QAction *again = namedAction(tools, QStringLiteral("N_NewRecordAgain"), QStringLiteral("当前病人再次建新例"));
-    tools->newRecordMenu->addAction(again);
-    connect(again, &QAction::triggered, this, [this] {
+    createCommand(QStringLiteral("TB_New"), QStringLiteral("新病例"), RecordLifecycle::CreateVariant::Full);
+    createCommand(QStringLiteral("N_NewRecordFull"), QStringLiteral("新病例(采集+写报告)"), RecordLifecycle::CreateVariant::Full);
+    tools->newRecordMenu->addAction(
+        createCommand(QStringLiteral("N_NewRecordWrite"), QStringLiteral("新病例 写报告"), RecordLifecycle::CreateVariant::WriteReport));
+    tools->newRecordMenu->addAction(createCommand(QStringLiteral("N_NewRecordCapture"), QStringLiteral("新病例 采集图像"),
+                                                  RecordLifecycle::CreateVariant::CaptureOnly));
+    tools->newRecordMenu->addAction(createCommand(QStringLiteral("N_NewRecordKeepMarks"),
+                                                  QStringLiteral("新病例（不改变采集+写报告状态）"),
+                                                  RecordLifecycle::CreateVariant::KeepMarks));
+    tools->newRecordMenu->addAction(commands.declare(QStringLiteral("N_NewRecordAgain"), QStringLiteral("当前病人再次建新例")));
+    commands.onTriggered(QStringLiteral("N_NewRecordAgain"), this, [this] {
         if (m_lifecycle->CreateAgain())
             onCreated();
     });
-    QAction *fileNew = namedAction(window.menus(), QStringLiteral("N_FileNew"), QStringLiteral("新病例"));
-    QAction *fileSave = namedAction(window.menus(), QStringLiteral("N_FileSave"), QStringLiteral("保存"), false);
-    window.menus()->fileMenu->insertAction(window.menus()->exitAction, fileNew);
-    window.menus()->fileMenu->insertAction(window.menus()->exitAction, fileSave);
-    connect(fileNew, &QAction::triggered, this, [this] { createRecord(int(RecordLifecycle::CreateVariant::Full)); });
-    auto save = [this] {
+    window.menus()->addFileCommand(commands.addControl(QStringLiteral("TB_New"), QStringLiteral("N_FileNew")));
+    commands.declare(QStringLiteral("TB_Save"), QStringLiteral("保存"), Rules::saveOffered());
+    window.menus()->addFileCommand(commands.addControl(QStringLiteral("TB_Save"), QStringLiteral("N_FileSave")));
+    commands.onTriggered(QStringLiteral("TB_Save"), this, [this] {
         if (m_lifecycle->SaveRecord())
             updateCaption(true);
-    };
-    connect(tools->save, &QAction::triggered, this, save);
-    connect(fileSave, &QAction::triggered, this, save);
-    connect(tools->save, &QAction::changed, fileSave, [fileSave, tools] { fileSave->setEnabled(tools->save->isEnabled()); });
+    });
 
-    // State shown by the window.
+    // The examination's state as the commands read it; its unsaved mark is the window's.
+    window.setExamination(m_examination.get());
+    connect(m_examination.get(), &CurrentExamination::recordChanged, this, [this] {
+        if (m_window)
+            m_window->commands().update([this](CommandState &state) { state.recordOpen = m_examination->isOpen(); });
+    });
     connect(m_examination.get(), &CurrentExamination::unsavedChanged, this, [this](bool unsaved) {
-        if (!m_window)
-            return;
-        m_window->setNothingUnsaved(!unsaved);
-        m_window->tools()->save->setEnabled(unsaved || m_examination->isOpen());
+        if (m_window)
+            m_window->commands().update(
+                [this, unsaved](CommandState &state) { state.saveOffered = unsaved || m_examination->isOpen(); });
     });
     connect(m_lifecycle.get(), &RecordLifecycle::lockPaneChanged, this, [this](const QString &text, bool other) {
         if (!m_window)
@@ -216,14 +217,8 @@ void RecordWiring::onCreated()
     if (!m_window)
         return;
     m_window->markRecordCreated();
-    MainToolBar *tools = m_window->tools();
-    tools->reportPage->setEnabled(true);
-    // "前台采集" follows the capture wiring, which enables it once it has the new
-    // record's image folder; enabled here, a press in between would be ignored.
-    tools->printPreview->setEnabled(true);
-    tools->directPrint->setEnabled(true);
-    tools->videoRecording->setEnabled(true);
-    tools->save->setEnabled(false);
+    // A record just created offers no "保存" until it is edited.
+    m_window->commands().update([](CommandState &state) { state.saveOffered = false; });
     for (RightPanel::Tab tab : {RightPanel::PatientInfo, RightPanel::TemplateTerms, RightPanel::CommonTemplates,
                                 RightPanel::CapturedImages})
         m_window->rightPanel()->setTabEnabled(tab, true);
@@ -238,11 +233,6 @@ void RecordWiring::onOpened()
 {
     if (!m_window || !m_form)
         return;
-    MainToolBar *tools = m_window->tools();
-    tools->reportPage->setEnabled(true);
-    tools->printPreview->setEnabled(true);
-    tools->directPrint->setEnabled(true);
-    tools->videoRecording->setEnabled(true);
     // The other editing tabs follow the examining-doctor check (editingAllowed).
     m_window->rightPanel()->setTabEnabled(RightPanel::PatientInfo, true);
     m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);

@@ -3,7 +3,7 @@
 #include "capture/PrintImageBox.h"
 
 #include "window/CapturePage.h"
-#include "window/MainToolBar.h"
+#include "window/CommandRegistry.h"
 #include "window/Tmainform.h"
 #include "capture/PrintImageBox.h"
 #include "records/CurrentExamination.h"
@@ -113,7 +113,8 @@ ReportEditorWiring::ReportEditorWiring(CapturePage &capturePage, QWidget *report
 ReportEditorWiring *ReportEditorWiring::create(Tmainform &window)
 {
     QWidget *reportPage = window.findChild<QWidget *>(QStringLiteral("ts_WriteReport"));
-    QAction *action = window.tools() ? window.tools()->reportPage : nullptr;
+    // "报告页面" works while a record is shown.
+    QAction *action = window.commands().declare(QStringLiteral("TB_ReportPage"), QStringLiteral("报告页面"), Rules::recordOpen());
     auto *wiring = new ReportEditorWiring(*window.capturePage(), reportPage, action, &window);
     wiring->setRichWidth(window.startupSettings().reportRichWidth);
     wiring->setDropTrailingBlankLines(window.startupSettings().reportDeleteEnter);

@@ -9,6 +9,7 @@
 #include "app/VideoWindowRule.h"
 #include "window/CapturePage.h"
 #include "window/CaptureWiring.h"
+#include "window/CommandRegistry.h"
 #include "window/LogViewer.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
@@ -24,6 +25,7 @@
 #include "platform/IpcMessage.h"
 #include "platform/MemoryTrim.h"
 #include "platform/ShareMounter.h"
+#include "records/CurrentExamination.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,8 +68,9 @@ Tmainform::~Tmainform()
 
 void Tmainform::buildRegions()
 {
-    m_menus = new MainMenus(menuBar());
-    m_tools = new MainToolBar(this);
+    m_commands = new CommandRegistry(this);
+    m_menus = new MainMenus(menuBar(), *m_commands);
+    m_tools = new MainToolBar(this, *m_commands);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -95,18 +98,19 @@ void Tmainform::buildRegions()
 
 void Tmainform::connectCommands()
 {
-    connect(m_menus->exitAction, &QAction::triggered, this, &Tmainform::TB_ExitClick);
-    connect(m_tools->exit, &QAction::triggered, this, &Tmainform::TB_ExitClick);
-    connect(m_menus->viewLogAction, &QAction::triggered, this, &Tmainform::N_ViewLogClick);
-    connect(m_menus->aboutAction, &QAction::triggered, this, &Tmainform::N_AboutClick);
-    connect(m_menus->homePageAction, &QAction::triggered, this, &Tmainform::N_HomePageClick);
+    CommandRegistry &commands = *m_commands;
+    commands.onTriggered(QStringLiteral("N_Exit"), this, [this] { TB_ExitClick(); });
+    commands.onTriggered(QStringLiteral("TB_Exit"), this, [this] { TB_ExitClick(); });
+    commands.onTriggered(QStringLiteral("N_ViewLog"), this, [this] { N_ViewLogClick(); });
+    commands.onTriggered(QStringLiteral("N_About"), this, [this] { N_AboutClick(); });
+    commands.onTriggered(QStringLiteral("N_HomePage"), this, [this] { N_HomePageClick(); });
     const QString folder = m_station.folder();
-    connect(m_tools->history, &QAction::triggered, this,
-            [this, folder] { startProgram(AuxiliaryPrograms::historyProgram(folder)); });
-    connect(m_tools->cardiac, &QAction::triggered, this,
-            [this, folder] { startProgram(AuxiliaryPrograms::cardiacProgram(folder)); });
-    connect(m_tools->obstetric, &QAction::triggered, this,
-            [this, folder] { startProgram(AuxiliaryPrograms::obstetricProgram(folder)); });
+    commands.onTriggered(QStringLiteral("TB_LiShi"), this,
+                         [this, folder] { startProgram(AuxiliaryPrograms::historyProgram(folder)); });
+    commands.onTriggered(QStringLiteral("TB_XinZang"), this,
+                         [this, folder] { startProgram(AuxiliaryPrograms::cardiacProgram(folder)); });
+    commands.onTriggered(QStringLiteral("TB_CanKe"), this,
+                         [this, folder] { startProgram(AuxiliaryPrograms::obstetricProgram(folder)); });
     connect(m_timers->FreeMemoryTime, &QTimer::timeout, this, &Tmainform::FreeMemoryTimeTimer);
     connect(m_timers->Timer_WorkRoom, &QTimer::timeout, this, &Tmainform::Timer_WorkRoomTimer);
     connect(m_timers->Timer_Resize, &QTimer::timeout, this, &Tmainform::Timer_ResizeTimer);
@@ -140,8 +144,7 @@ Status Tmainform::create()
     m_cardIdentity = m_identity;
     setWindowTitle(m_identity.MainFormCaption);
     QApplication::setApplicationDisplayName(m_identity.AppName);
-    m_menus->aboutAction->setText(QStringLiteral("关于") + m_identity.Company_JianCheng);
-    m_nothingUnsaved = true;
+    m_commands->setCaption(QStringLiteral("N_About"), QStringLiteral("关于") + m_identity.Company_JianCheng);
 
     applyTabSettings();
     m_captureSlots = m_settings.captureCount;
@@ -151,16 +154,13 @@ Status Tmainform::create()
                                 RightPanel::CapturedImages})
         m_rightPanel->setTabEnabled(tab, false);
     m_rightPanel->setTabEnabled(RightPanel::TodayList, true);
-    for (QAction *action : {m_tools->save, m_tools->printPreview, m_tools->directPrint, m_tools->capture})
-        action->setEnabled(false);
 
     log.add(QStringLiteral("Function:FromCreate"), QStringLiteral("var WorkRoomName=") + m_settings.workRoomName);
     chooseLayoutTag();
     setUpVideoArea();
 
-    m_tools->printPreview->setVisible(!m_settings.wordPrint);
-    m_tools->wordPrint->setVisible(m_settings.wordPrint);
-    m_tools->reportPage->setEnabled(false);
+    m_commands->setVisible(QStringLiteral("TB_PrintPreview"), !m_settings.wordPrint);
+    m_commands->setVisible(QStringLiteral("TB_WordPrint"), m_settings.wordPrint);
 
     publishMessageHub();
 
@@ -174,7 +174,7 @@ Status Tmainform::create()
     if (m_settings.mountSharePathOnStart)
         connectServerShare();
 
-    m_menus->backgroundCaptureCheckAction->setVisible(m_settings.showBackgroundCapture);
+    m_menus->setBackgroundCaptureCheckShown(m_settings.showBackgroundCapture);
 
     m_trimMemory = m_settings.autoFreeMemory;
     if (m_settings.autoFreeMemory)
@@ -189,13 +189,13 @@ void Tmainform::applyToolbarSettings()
         m_settings, QFileInfo::exists(AuxiliaryPrograms::historyProgram(folder)),
         QFileInfo::exists(AuxiliaryPrograms::cardiacProgram(folder)),
         QFileInfo::exists(AuxiliaryPrograms::obstetricProgram(folder)));
-    m_tools->history->setVisible(rules.history);
-    m_tools->cardiac->setVisible(rules.cardiac);
-    m_tools->obstetric->setVisible(rules.obstetric);
-    m_tools->measurement->setVisible(rules.measurement);
-    m_tools->exit->setVisible(rules.exit);
-    m_tools->directPrint->setVisible(m_settings.showDirectPrintButton);
-    m_tools->bufferImages->setVisible(m_settings.useBackgroundCapture);
+    m_commands->setVisible(QStringLiteral("TB_LiShi"), rules.history);
+    m_commands->setVisible(QStringLiteral("TB_XinZang"), rules.cardiac);
+    m_commands->setVisible(QStringLiteral("TB_CanKe"), rules.obstetric);
+    m_commands->setVisible(QStringLiteral("TB_CeLiang"), rules.measurement);
+    m_commands->setVisible(QStringLiteral("TB_Exit"), rules.exit);
+    m_commands->setVisible(QStringLiteral("TB_DirectPrint"), m_settings.showDirectPrintButton);
+    m_commands->setVisible(QStringLiteral("TB_HuanChong"), m_settings.useBackgroundCapture);
 }
 
 void Tmainform::applyTabSettings()
@@ -307,8 +307,6 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
-    m_tools->videoRecording->setEnabled(false);
-    m_tools->capture->setEnabled(false);
     if (m_capture) {
         m_capture->startPreview();
         m_capture->onRecordChanged();
@@ -324,12 +322,22 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     }
 }
 
+void Tmainform::setExamination(CurrentExamination *examination)
+{
+    m_examination = examination;
+}
+
+bool Tmainform::nothingUnsaved() const
+{
+    return !m_examination || !m_examination->unsaved();
+}
+
 ShutdownSequence::Context Tmainform::exitContext()
 {
     ShutdownSequence::Context context;
     context.roomName = m_settings.workRoomName;
     context.siteName = m_settings.workRoomClass;
-    context.unsaved = !m_nothingUnsaved;
+    context.unsaved = !nothingUnsaved();
     context.recordCreatedSinceStart = m_recordCreatedSinceStart;
     context.deleteEmptyRecords = m_settings.deleteEmptyRecords;
     context.auxiliaryPrograms = AuxiliaryPrograms::leftovers(m_station.folder());
@@ -351,7 +359,7 @@ void Tmainform::TB_ExitClick()
 
 void Tmainform::closeEvent(QCloseEvent *event)
 {
-    if (!m_exiting && !m_nothingUnsaved) {
+    if (!m_exiting && !nothingUnsaved()) {
         Messages::Request request;
         request.text = QStringLiteral("请保存病例后，点工具栏的\"退出\"按钮退出！");
         request.title = QStringLiteral("病例保存");

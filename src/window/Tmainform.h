@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -20,6 +21,8 @@ namespace sd {
 
 class CapturePage;
 class CaptureWiring;
+class CommandRegistry;
+class CurrentExamination;
 class MainMenus;
 class MainStatusBar;
 class MainTimers;
@@ -56,9 +59,10 @@ public:
     int layoutTag() const { return m_layoutTag; }
     QSize videoWindowSize() const;
 
-    // The record lifecycle tells the window about unsaved changes and new records.
-    bool nothingUnsaved() const { return m_nothingUnsaved; }
-    void setNothingUnsaved(bool nothingUnsaved) { m_nothingUnsaved = nothingUnsaved; }
+    // The shown examination (not owned; set by the record feature): its unsaved mark is
+    // the one the title-bar close and the exit steps read.
+    void setExamination(CurrentExamination *examination);
+    bool nothingUnsaved() const;
     void markRecordCreated() { m_recordCreatedSinceStart = true; }
 
     // What the exit steps need of the window (room, unsaved state, timers, programs).
@@ -66,6 +70,8 @@ public:
     // The station ends without "退出" (watchdog, session end): closing is no longer refused.
     void allowClose() { m_exiting = true; }
 
+    // The window's commands by id: tool bars and menus are built from them.
+    CommandRegistry &commands() const { return *m_commands; }
     CapturePage *capturePage() const { return m_capturePage; }
     // The capture feature (created at step 19); null before create().
     CaptureWiring *capture() const { return m_capture.get(); }
@@ -117,11 +123,12 @@ private:
     std::array<QPixmap, 4> m_statusPictures; // 红采, 灰采, 红写, 灰写
     int m_layoutTag = 0;
     int m_captureSlots = 40;
-    bool m_nothingUnsaved = true;
     bool m_recordCreatedSinceStart = false;
     bool m_exiting = false;
     bool m_trimMemory = false;
 
+    CommandRegistry *m_commands = nullptr;
+    QPointer<CurrentExamination> m_examination;
     MainMenus *m_menus = nullptr;
     MainToolBar *m_tools = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -5,6 +5,7 @@
 #include "app/Station.h"
 #include "app/TSwitchUserForm.h"
 #include "app/TUserManagerPage.h"
+#include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
 #include "window/MainToolBar.h"
@@ -25,26 +26,27 @@ UserCommands::UserCommands(Tmainform &window, Station &station, UserRepository &
     , m_hooks(std::move(hooks))
 {
     MainMenus *menus = window.menus();
-    menus->switchUserAction->setEnabled(true);
-    connect(menus->switchUserAction, &QAction::triggered, this, &UserCommands::TB_SwitchUserClick);
+    CommandRegistry &commands = window.commands();
+    commands.declare(QStringLiteral("TB_SwitchUser"), QStringLiteral("切换用户"), Rules::always());
+    commands.onTriggered(QStringLiteral("TB_SwitchUser"), this, [this] { TB_SwitchUserClick(); });
 
-    m_authorise = namedAction(this, QStringLiteral("N_GetManagerRight"), QStringLiteral("获取管理权限"));
+    m_authorise = commands.declare(QStringLiteral("N_GetManagerRight"), QStringLiteral("获取管理权限"));
     menus->operationMenu->addAction(m_authorise);
-    connect(m_authorise, &QAction::triggered, this, &UserCommands::N_GetManagerRightClick);
+    commands.onTriggered(QStringLiteral("N_GetManagerRight"), this, [this] { N_GetManagerRightClick(); });
 
-    m_userManagement = namedAction(this, QStringLiteral("N_UserManagement"), QStringLiteral("用户管理"));
+    m_userManagement = commands.declare(QStringLiteral("N_UserManagement"), QStringLiteral("用户管理"));
     menus->settingsMenu->addAction(m_userManagement);
-    connect(m_userManagement, &QAction::triggered, this, &UserCommands::N_UserManagementClick);
+    commands.onTriggered(QStringLiteral("N_UserManagement"), this, [this] { N_UserManagementClick(); });
 
     if (m_hooks.openSystemSettings)
-        menus->systemSettingsAction->setEnabled(true);
-    connect(menus->systemSettingsAction, &QAction::triggered, this, &UserCommands::N_SystemSettingsClick);
+        commands.declare(QStringLiteral("N_SystemSettings"), QStringLiteral("系统设置"), Rules::always());
+    commands.onTriggered(QStringLiteral("N_SystemSettings"), this, [this] { N_SystemSettingsClick(); });
     applyRights();
 }
 
 void UserCommands::applyRights()
 {
-    m_userManagement->setVisible(RightsGuard::allows(m_station.user(), Right::SysSetup));
+    m_window.commands().setVisible(QStringLiteral("N_UserManagement"), RightsGuard::allows(m_station.user(), Right::SysSetup));
 }
 
 void UserCommands::TB_SwitchUserClick()
@@ -67,7 +69,7 @@ void UserCommands::N_GetManagerRightClick()
 {
     const bool authorised = AuthoriseEdit(m_repository, m_station.user(), &m_window);
     m_station.user().editNow = authorised;
-    m_window.tools()->save->setEnabled(authorised);
+    m_window.commands().update([authorised](CommandState &state) { state.saveOffered = authorised; });
 }
 
 void UserCommands::N_UserManagementClick()

@@ -1,5 +1,6 @@
 #include "app/Messages.h"
 #include "app/Station.h"
+#include "window/CommandRegistry.h"
 #include "window/CapturePage.h"
 #include "window/CaptureWiring.h"
 #include "window/MainMenus.h"
@@ -163,17 +164,19 @@ private Q_SLOTS:
         QVERIFY(capture->backend()->isRunning());
         // No record yet: every capture command waits.
         capture->onRecordChanged();
-        QVERIFY(!window->tools()->capture->isEnabled());
+        QVERIFY(!window->commands().action(QStringLiteral("TB_CapImage"))->isEnabled());
         QVERIFY(!capture->captureImageAction->isEnabled());
 
         fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
         capture->onRecordChanged();
-        QVERIFY(window->tools()->capture->isEnabled());
+        QVERIFY(window->commands().action(QStringLiteral("TB_CapImage"))->isEnabled());
         QVERIFY(capture->captureImageAction->isEnabled());
         QVERIFY(capture->freezeAction->isEnabled());
         QCOMPARE(window->statusPanes()->imageCount->text(), QStringLiteral("共 0幅"));
 
-        window->tools()->capture->trigger();
+        // A capture is an edit of the shown record.
+        QSignalSpy edited(capture, &CaptureWiring::recordEdited);
+        window->commands().action(QStringLiteral("TB_CapImage"))->trigger();
         QTRY_COMPARE(capture->buffer()->count(), 1);
         const QStringList files = QDir(fixture.folder).entryList({QStringLiteral("c*.jpg")}, QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -185,7 +188,7 @@ private Q_SLOTS:
         // The first capture fills print-image box 1.
         QCOMPARE(capture->printSlotFile(1), filed);
         QVERIFY(!window->capturePage()->printImages[0]->pixmap().isNull());
-        QVERIFY(!window->nothingUnsaved());
+        QCOMPARE(edited.count(), 1);
         QCOMPARE(fixture.sound.journal, QStringList{QStringLiteral("tone 2080 250")});
 
         // "采集图像" from the menu is the same command.

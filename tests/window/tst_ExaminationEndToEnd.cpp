@@ -4,6 +4,7 @@
 #include "app/SqlStatement.h"
 #include "app/Station.h"
 #include "app/UserRepository.h"
+#include "window/CommandRegistry.h"
 #include "window/MainToolBar.h"
 #include "window/RecordWiring.h"
 #include "window/PrintWiring.h"
@@ -165,8 +166,8 @@ void tst_ExaminationEndToEnd::oneExamination()
     // The test presses faster than a person: the debounce of double presses is off.
     window.capture()->controller()->settings().debounceMs = 0;
     for (int count = 1; count <= 4; ++count) {
-        QTRY_VERIFY_WITH_TIMEOUT(window.tools()->capture->isEnabled(), 5000);
-        window.tools()->capture->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.commands().action(QStringLiteral("TB_CapImage"))->isEnabled(), 5000);
+        window.commands().action(QStringLiteral("TB_CapImage"))->trigger();
         (void)QTest::qWaitFor([&] { return thumbnailAt(count - 1) || !shown.isEmpty(); }, 10000);
         if (filesIn(imageFolder, QStringLiteral("c*.jpg")).size() != count)
             qInfo().noquote() << logTail(folder);
@@ -215,9 +216,9 @@ void tst_ExaminationEndToEnd::oneExamination()
 
     // Save.
     shown.clear();
-    QVERIFY(window.tools()->save->isEnabled());
+    QVERIFY(window.commands().action(QStringLiteral("TB_Save"))->isEnabled());
     QVERIFY(examination.unsaved());
-    window.tools()->save->trigger();
+    window.commands().action(QStringLiteral("TB_Save"))->trigger();
     QVERIFY2(!examination.unsaved(), qPrintable(shown.join(QLatin1Char('\n')) + logTail(folder)));
 
     {
@@ -259,8 +260,8 @@ void tst_ExaminationEndToEnd::oneExamination()
         return printer;
     };
     shown.clear();
-    QVERIFY(window.tools()->printPreview->isEnabled());
-    window.tools()->printPreview->trigger();
+    QVERIFY(window.commands().action(QStringLiteral("TB_PrintPreview"))->isEnabled());
+    window.commands().action(QStringLiteral("TB_PrintPreview"))->trigger();
     QTRY_VERIFY2(assembly.printing()->preview() && assembly.printing()->preview()->isVisible(),
                  qPrintable(shown.join(QLatin1Char('\n'))));
     auto *print = assembly.printing()->preview()->findChild<QAbstractButton *>(QStringLiteral("TB_Print"));
@@ -294,7 +295,7 @@ void tst_ExaminationEndToEnd::oneExamination()
 
     // Exit: "退出" runs the shutdown steps and closes the window.
     shown.clear();
-    window.tools()->exit->trigger();
+    window.commands().action(QStringLiteral("TB_Exit"))->trigger();
     QTRY_VERIFY(!window.isVisible());
     assembly.closeWindow();
     SqlStatement after(db.connection(), QStringLiteral("after"),

@@ -2,6 +2,7 @@
 #include "app/Messages.h"
 #include "app/SqlStatement.h"
 #include "app/Station.h"
+#include "window/CommandRegistry.h"
 #include "window/MainToolBar.h"
 #include "window/PrintWiring.h"
 #include "window/Tmainform.h"
@@ -185,8 +186,8 @@ private Q_SLOTS:
 void tst_PrintWiring::commandsFollowTheShownRecord()
 {
     OPEN_STATION(s, QString());
-    QAction *preview = s.window->tools()->printPreview;
-    QAction *direct = s.window->tools()->directPrint;
+    QAction *preview = s.window->commands().action(QStringLiteral("TB_PrintPreview"));
+    QAction *direct = s.window->commands().action(QStringLiteral("TB_DirectPrint"));
     QVERIFY(!preview->isEnabled());
     QVERIFY(!direct->isEnabled());
     QVERIFY(s.createRecord(0).ok());
@@ -250,7 +251,7 @@ void tst_PrintWiring::printFromPreview()
         QCOMPARE(printed.count(), 1);
         QTRY_VERIFY(!preview); // closed and freed
         QCOMPARE(s.printedCount(), print);
-        QVERIFY(!s.window->tools()->save->isEnabled());
+        QVERIFY(!s.window->commands().action(QStringLiteral("TB_Save"))->isEnabled());
     }
     QVERIFY(QFileInfo(s.pdf).size() > 0);
     const QString image = QDir(s.examination.imageFolder()).filePath(QStringLiteral("PrtFmt.jpg"));
@@ -296,7 +297,7 @@ void tst_PrintWiring::printedRecordLocksForUsersWithTheRight()
     preview->TB_CloseClick();
     QTRY_VERIFY(!preview);
     QCOMPARE(name->isEnabled(), !right);
-    QCOMPARE(s.window->tools()->save->isEnabled(), !right);
+    QCOMPARE(s.window->commands().action(QStringLiteral("TB_Save"))->isEnabled(), !right);
     // A record never printed unlocks again.
     s.printing->ApplyPrintLock(QStringLiteral("never-printed"), PrintLock::Target::Main);
     QVERIFY(name->isEnabled());
@@ -377,8 +378,8 @@ void tst_PrintWiring::directPrintPrintsAndCloses()
     QVERIFY(s.createRecord(1).ok());
     test::MessageRecorder recorder(Messages::Yes);
     QSignalSpy finished(s.printing.get(), &PrintWiring::directPrintFinished);
-    s.window->tools()->directPrint->trigger();
-    s.window->tools()->directPrint->trigger(); // a second click while it waits is ignored
+    s.window->commands().action(QStringLiteral("TB_DirectPrint"))->trigger();
+    s.window->commands().action(QStringLiteral("TB_DirectPrint"))->trigger(); // a second click while it waits is ignored
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().value<ReportPrintJob::Outcome>(), ReportPrintJob::Outcome::Printed);
     QVERIFY(!s.printing->preview());
@@ -387,7 +388,7 @@ void tst_PrintWiring::directPrintPrintsAndCloses()
     // Without the printing right nothing is saved, shown or printed.
     s.station.user().B_PrinttoPaper = false;
     recorder.texts.clear();
-    s.window->tools()->directPrint->trigger();
+    s.window->commands().action(QStringLiteral("TB_DirectPrint"))->trigger();
     QCOMPARE(recorder.texts, QStringList{QStringLiteral("    您没有权限来执行此操作！")});
     QVERIFY(!s.printing->preview());
     QCOMPARE(s.printedCount(), 1);

@@ -4,6 +4,7 @@
 #include "app/RunLog.h"
 #include "app/Station.h"
 #include "app/UserRepository.h"
+#include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
 #include "window/RecordWiring.h"
 #include "window/StationAssembly.h"
@@ -111,7 +112,7 @@ void tst_SwitchUserSteps::windowFollowsNewUser()
     QCOMPARE(examining->currentText(), QStringLiteral("管理员"));
 
     answerNextDialog(&assembly.records(), QStringLiteral("2"), QStringLiteral("b"), "Button_Switch");
-    window.menus()->switchUserAction->trigger();
+    window.commands().action(QStringLiteral("TB_SwitchUser"))->trigger();
     QCOMPARE(station.user().number, QStringLiteral("2"));
     QCOMPARE(examining->currentText(), QStringLiteral("张三"));
     QCOMPARE(examining->isEnabled(), examiningRight);

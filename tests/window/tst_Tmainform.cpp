@@ -1,5 +1,7 @@
 #include "app/Messages.h"
 #include "app/Station.h"
+#include "window/CommandRegistry.h"
+#include "records/CurrentExamination.h"
 #include "window/CapturePage.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
@@ -252,7 +254,9 @@ private Q_SLOTS:
         auto window = fixture.createWindow();
         QVERIFY(window);
         window->show();
-        window->setNothingUnsaved(false);
+        CurrentExamination examination;
+        window->setExamination(&examination);
+        examination.MarkEdited();
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
         QCOMPARE(m_asked.size(), 1);
@@ -260,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(m_asked.first().title, QStringLiteral("病例保存"));
         QVERIFY(fixture.logHas(QStringLiteral("消息框:病例保存"), QStringLiteral("请保存病例后，点工具栏的\"退出\"按钮退出！")));
         // Nothing unsaved: the window may close.
-        window->setNothingUnsaved(true);
+        examination.setUnsaved(false);
         QVERIFY(window->close());
         QVERIFY(!window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     }
@@ -290,7 +294,9 @@ private Q_SLOTS:
         Tmainform hooked(fixture.station, services);
         QVERIFY(hooked.create().ok());
         hooked.show();
-        hooked.setNothingUnsaved(false); // the exit command is not refused for unsaved records
+        CurrentExamination examination;
+        hooked.setExamination(&examination);
+        examination.MarkEdited(); // the exit command is not refused for unsaved records
         m_answer = Messages::Button(answer);
         hooked.TB_ExitClick();
         QCOMPARE(m_asked.first().text, QStringLiteral("真的要退出吗?"));
@@ -416,10 +422,10 @@ private Q_SLOTS:
         }
         auto window = fixture.createWindow();
         QVERIFY(window);
-        QCOMPARE(window->tools()->history->isVisible(), history);
-        QCOMPARE(window->tools()->obstetric->isVisible(), obstetric);
-        QCOMPARE(window->tools()->exit->isVisible(), exit);
-        window->tools()->obstetric->trigger();
+        QCOMPARE(window->commands().action(QStringLiteral("TB_LiShi"))->isVisible(), history);
+        QCOMPARE(window->commands().action(QStringLiteral("TB_CanKe"))->isVisible(), obstetric);
+        QCOMPARE(window->commands().action(QStringLiteral("TB_Exit"))->isVisible(), exit);
+        window->commands().action(QStringLiteral("TB_CanKe"))->trigger();
         QCOMPARE(fixture.desktop.journal, QStringList{QStringLiteral("program ") + fixture.dir.filePath(QStringLiteral("CanKeCS")) + QLatin1Char(' ')});
     }
 

@@ -7,6 +7,7 @@
 #include "app/TLoginForm.h"
 #include "app/Tdm.h"
 #include "app/UserRepository.h"
+#include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
 #include "window/MainToolBar.h"
@@ -232,10 +233,10 @@ void tst_UserCommands::getManagerRightEnablesSave()
     auto commands = new UserCommands(*m_window, *m_station, *m_users);
     QCOMPARE(commands->authoriseAction()->text(), QStringLiteral("获取管理权限"));
     QVERIFY(m_window->menus()->operationMenu->actions().contains(commands->authoriseAction()));
-    QVERIFY(!m_window->tools()->save->isEnabled());
+    QVERIFY(!m_window->commands().action(QStringLiteral("TB_Save"))->isEnabled());
     answerNextDialog(this, QString(), typed, "Button_Ok", "Edit_SecondPassword");
     commands->authoriseAction()->trigger();
-    QCOMPARE(m_window->tools()->save->isEnabled(), enabled);
+    QCOMPARE(m_window->commands().action(QStringLiteral("TB_Save"))->isEnabled(), enabled);
     QCOMPARE(m_station->user().editNow, enabled);
 }
 
@@ -253,13 +254,13 @@ void tst_UserCommands::switchUserAndRights()
     hooks.openSystemSettings = [&] { ++settingsOpened; };
     hooks.userSwitched = [&](const TLoginQX &, const TLoginQX &user) { handedTo = user.name; };
     auto commands = new UserCommands(*m_window, *m_station, *m_users, hooks);
-    QVERIFY(m_window->menus()->switchUserAction->isEnabled());
+    QVERIFY(m_window->commands().action(QStringLiteral("TB_SwitchUser"))->isEnabled());
     QVERIFY(commands->userManagementAction()->isVisible());
-    m_window->menus()->systemSettingsAction->trigger();
+    m_window->commands().action(QStringLiteral("N_SystemSettings"))->trigger();
     QCOMPARE(settingsOpened, 1);
 
     answerNextDialog(this, QStringLiteral("2"), QStringLiteral("b"), "Button_Switch");
-    m_window->menus()->switchUserAction->trigger();
+    m_window->commands().action(QStringLiteral("TB_SwitchUser"))->trigger();
     QCOMPARE(m_station->user().number, QStringLiteral("2"));
     QCOMPARE(handedTo, QStringLiteral("张三"));
     QCOMPARE(m_window->statusPanes()->user->text(), QStringLiteral("〖用户〗: 张三"));
@@ -267,7 +268,7 @@ void tst_UserCommands::switchUserAndRights()
 
     // Without B_SysSetup "系统设置" is refused by the guard.
     m_shown.clear();
-    m_window->menus()->systemSettingsAction->trigger();
+    m_window->commands().action(QStringLiteral("N_SystemSettings"))->trigger();
     QCOMPARE(settingsOpened, 1);
     QCOMPARE(m_shown, QStringList{QStringLiteral("    您没有权限来执行此操作！")});
 }
@@ -311,7 +312,7 @@ void tst_UserCommands::printedRecordOfAnotherDoctorRefusesSwitch()
         QStringLiteral("   当前记录的已打印，且检查医生与要切换的医生不一致！\r\n\r\n请返回后，新建病例后，再切换！！！");
     m_shown.clear();
     answerNextDialog(this, QStringLiteral("2"), QStringLiteral("b"), "Button_Switch");
-    m_window->menus()->switchUserAction->trigger();
+    m_window->commands().action(QStringLiteral("TB_SwitchUser"))->trigger();
     QCOMPARE(m_shown, QStringList{refused});
     QCOMPARE(m_station->user().number, QStringLiteral("1"));
 
@@ -320,7 +321,7 @@ void tst_UserCommands::printedRecordOfAnotherDoctorRefusesSwitch()
     const Result<qlonglong> fresh = records.lifecycle()->CreateRecord();
     QVERIFY(fresh.ok());
     answerNextDialog(this, QStringLiteral("2"), QStringLiteral("b"), "Button_Switch");
-    m_window->menus()->switchUserAction->trigger();
+    m_window->commands().action(QStringLiteral("TB_SwitchUser"))->trigger();
     QVERIFY2(!m_shown.contains(refused), qPrintable(m_shown.join(QLatin1Char('|'))));
     QCOMPARE(m_station->user().number, QStringLiteral("2"));
     const QString select = QStringLiteral("SELECT lock, DOCuser, DOCuserGH FROM patient WHERE id = :id");
