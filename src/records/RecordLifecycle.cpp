@@ -946,4 +946,16 @@ Status RecordLifecycle::deleteEmptyRecords(const QString &room)
     return {};
 }
 
+bool RecordLifecycle::openRecord(qlonglong id, const QString &csid)
+{
+    Q_UNUSED(csid)
+    return OpenRecord(id).ok();
+}
+
+void RecordLifecycle::saveShownRecord()
+{
+    if (m_examination.isOpen())
+        (void)SaveRecord(SaveMode::Interactive);
+}
+
 } // namespace sd

@@ -7,6 +7,7 @@
 #include "records/CurrentExamination.h"
 #include "records/ExamFolderGuard.h"
 #include "records/PatientRecord.h"
+#include "records/RecordOpener.h"
 #include "records/RecordRepository.h"
 #include "records/RecordSettings.h"
 
@@ -80,7 +81,7 @@ struct RecordHooks
 // autosave, the name's instant update, lock and release, and the clean-up at exit.
 // Decides and reports: messages go through Messages (refusals of the autosave go to
 // the log only). Widget-free; GUI thread.
-class RecordLifecycle : public QObject
+class RecordLifecycle : public QObject, public RecordOpener
 {
     Q_OBJECT
 
@@ -107,6 +108,9 @@ public:
     // "当前病人再次建新例".
     Result<qlonglong> CreateAgain();
     Status OpenRecord(qlonglong id);
+    // RecordOpener: OpenRecord for the lists; the interactive save of a shown record.
+    bool openRecord(qlonglong id, const QString &csid) override;
+    void saveShownRecord() override;
     Status SaveRecord(SaveMode mode = SaveMode::Interactive);
     // Deletes the record id (the shown one when it is); needs "B_DelRecord".
     Status DeleteRecord(qlonglong id);

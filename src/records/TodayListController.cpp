@@ -1,5 +1,7 @@
 #include "records/TodayListController.h"
 
+#include "records/RecordOpener.h"
+
 #include "app/Messages.h"
 #include "app/Station.h"
 #include "records/TodayListExport.h"
@@ -185,6 +187,16 @@ void TodayListController::refreshTargets()
     else
         m_station.log().error(listTitle, writing.error().logText());
     Q_EMIT captureTargetChanged(m_captureTarget);
+}
+
+void TodayListController::setOpener(RecordOpener *opener)
+{
+    if (!opener) {
+        m_opener = {};
+        return;
+    }
+    m_opener = [opener](qlonglong id, const QString &csid) { return opener->openRecord(id, csid); };
+    connect(this, &TodayListController::saveShownRecordRequested, this, [opener] { opener->saveShownRecord(); });
 }
 
 } // namespace sd

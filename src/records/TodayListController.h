@@ -11,6 +11,8 @@
 
 namespace sd {
 
+class RecordOpener;
+
 class DbConnection;
 class Station;
 
@@ -61,6 +63,8 @@ public:
     // (openRecordRequested).
     using Opener = std::function<bool(qlonglong id, const QString &csid)>;
     void setOpener(Opener opener) { m_opener = std::move(opener); }
+    // The same through the record lifecycle's interface (not owned; it outlives the list).
+    void setOpener(RecordOpener *opener);
 
     // The room of the record shown in the main window (the run-time log names it).
     void setOpenedSiteName(const QString &siteName) { m_openedSiteName = siteName; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/StationSteps.h"
-#include "window/CaptureHooks.h"
+#include "window/features/capture/CaptureHooks.h"
 
 namespace sd {
 

@@ -2,30 +2,31 @@
 
 #include "app/ShutdownSequence.h"
 #include "window/MainformServices.h"
+#include "window/StationFeature.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace sd {
 
-class FeatureLinks;
-class PrintSetupWiring;
+class CurrentExamination;
+class FeatureContext;
 class PrintWiring;
 class RecordWiring;
-class ReportEditorWiring;
-class SqlTemplateRepository;
 class Station;
+class StationEvents;
+class StationFeature;
 class StationLogin;
 class Tdm;
-class TemplateFeature;
 class Tmainform;
-class TodayListWiring;
 class UserRepository;
 
-// The whole station: the data module, the login, the start-up in its order, and every
-// feature joined to the main window. The program runs one; end-to-end tests run one
+// The whole station: the data module, the login, the start-up in its order, the shown
+// examination and every station feature of the feature list (FeatureList.cpp), prepared
+// before the start-up and attached to the main window after it, in the list's order. The program runs one; end-to-end tests run one
 // with fake platform services and a synthetic capture source, so that they exercise the
 // same wiring as the product.
 class StationAssembly
@@ -59,12 +60,16 @@ public:
 
     Tmainform *window() const { return m_window.get(); }
     Tdm &dm() { return *m_dm; }
-    RecordWiring &records() { return *m_records; }
-    ReportEditorWiring *editors() const { return m_editors; }
-    TemplateFeature *templates() const { return m_templates; }
-    TodayListWiring *todayList() const { return m_todayList; }
-    PrintSetupWiring *printSetup() const { return m_printSetup; }
-    PrintWiring *printing() const { return m_printing; }
+    CurrentExamination &examination() { return *m_examination; }
+    // What the features provide (null before start-up and after the window closed).
+    template<class T>
+    T *find() const
+    {
+        return m_context ? m_context->template find<T>() : nullptr;
+    }
+    // For tests: the record and printing features' objects.
+    RecordWiring &records();
+    PrintWiring *printing() const;
 
 private:
     Station &m_station;
@@ -75,17 +80,12 @@ private:
     std::function<void()> m_onOverrun;
 
     std::unique_ptr<Tdm> m_dm;
-    std::unique_ptr<SqlTemplateRepository> m_templateRepository;
     std::unique_ptr<UserRepository> m_users;
     std::unique_ptr<StationLogin> m_login;
-    std::unique_ptr<RecordWiring> m_records;
-    std::unique_ptr<FeatureLinks> m_links;
-    // Owned by the window.
-    TodayListWiring *m_todayList = nullptr;
-    TemplateFeature *m_templates = nullptr;
-    ReportEditorWiring *m_editors = nullptr;
-    PrintSetupWiring *m_printSetup = nullptr;
-    PrintWiring *m_printing = nullptr;
+    std::unique_ptr<CurrentExamination> m_examination;
+    std::unique_ptr<StationEvents> m_events;
+    std::vector<std::unique_ptr<StationFeature>> m_features;
+    std::unique_ptr<FeatureContext> m_context;
     // Declared last: destroyed first, before the features it shows.
     std::unique_ptr<Tmainform> m_window;
 };

@@ -8,7 +8,7 @@
 #include "app/ToolbarRules.h"
 #include "app/VideoWindowRule.h"
 #include "window/CapturePage.h"
-#include "window/CaptureWiring.h"
+#include "window/features/capture/CaptureWiring.h"
 #include "window/CommandRegistry.h"
 #include "window/LogViewer.h"
 #include "window/MainMenus.h"

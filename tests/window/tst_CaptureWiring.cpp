@@ -2,7 +2,7 @@
 #include "app/Station.h"
 #include "window/CommandRegistry.h"
 #include "window/CapturePage.h"
-#include "window/CaptureWiring.h"
+#include "window/features/capture/CaptureWiring.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
 #include "window/MainToolBar.h"

@@ -2,7 +2,7 @@
 #include "app/Station.h"
 #include "app/TImeSelectForm.h"
 #include "app/UserRepository.h"
-#include "window/InputMethodWiring.h"
+#include "window/features/inputmethod/InputMethodWiring.h"
 #include "support/DatabaseFixture.h"
 #include "support/MessageRecorder.h"
 

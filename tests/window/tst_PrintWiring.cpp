@@ -4,7 +4,7 @@
 #include "app/Station.h"
 #include "window/CommandRegistry.h"
 #include "window/MainToolBar.h"
-#include "window/PrintWiring.h"
+#include "window/features/printing/PrintWiring.h"
 #include "window/Tmainform.h"
 #include "output/ReportPreview.h"
 #include "output/ReportStateRepository.h"

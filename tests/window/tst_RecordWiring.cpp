@@ -7,7 +7,7 @@
 #include "app/Tdm.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
-#include "window/RecordWiring.h"
+#include "window/features/records/RecordWiring.h"
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
 #include "records/CurrentExamination.h"
@@ -69,6 +69,7 @@ private:
     std::unique_ptr<Tdm> m_dm;
     test::FakeDesktopOpener m_desktop;
     std::unique_ptr<Tmainform> m_window;
+    std::unique_ptr<CurrentExamination> m_examination;
     std::unique_ptr<RecordWiring> m_records;
     QStringList m_shown;
     bool m_ready = false; // openWindow went through (not failed, not skipped)
@@ -91,6 +92,7 @@ void tst_RecordWiring::cleanup()
     Messages::setLog(nullptr);
     m_records.reset();
     m_window.reset();
+    m_examination.reset();
     m_dm.reset();
     m_station.reset();
     m_db.reset();
@@ -125,7 +127,8 @@ void tst_RecordWiring::openWindow()
     MainformServices services;
     m_window = std::make_unique<Tmainform>(*m_station, services);
     QVERIFY(m_window->create().ok());
-    m_records = std::make_unique<RecordWiring>(*m_station);
+    m_examination = std::make_unique<CurrentExamination>();
+    m_records = std::make_unique<RecordWiring>(*m_station, *m_examination);
     m_records->setDesktop(&m_desktop);
     m_records->attach(*m_window);
     QVERIFY(m_records->lifecycle());

@@ -4,7 +4,7 @@
 #include "app/SqlStatement.h"
 #include "app/TSystemParams.h"
 #include "window/CapturePage.h"
-#include "window/ReportEditorWiring.h"
+#include "window/features/editors/ReportEditorWiring.h"
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
 #include "records/RecordLifecycle.h"

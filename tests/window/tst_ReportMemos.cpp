@@ -4,7 +4,7 @@
 #include "app/SqlStatement.h"
 #include "app/Station.h"
 #include "window/CapturePage.h"
-#include "window/ReportMemos.h"
+#include "window/features/editors/ReportMemos.h"
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
 #include "records/RecordLifecycle.h"

@@ -7,7 +7,7 @@
 #include "app/TLoginForm.h"
 #include "app/Tdm.h"
 #include "app/UserRepository.h"
-#include "window/RecordWiring.h"
+#include "window/features/records/RecordWiring.h"
 #include "window/StationAssembly.h"
 #include "window/Tmainform.h"
 #include "capture/SyntheticCaptureSource.h"

@@ -6,7 +6,7 @@
 #include "app/UserRepository.h"
 #include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
-#include "window/RecordWiring.h"
+#include "window/features/records/RecordWiring.h"
 #include "window/StationAssembly.h"
 #include "window/Tmainform.h"
 #include "capture/SyntheticCaptureSource.h"

@@ -14,10 +14,13 @@
 #include "window/StationLogin.h"
 #include "window/StationStartup.h"
 #include "window/Tmainform.h"
-#include "window/UserCommands.h"
+#include "window/features/users/UserCommands.h"
 #include "app/SqlStatement.h"
-#include "window/FeatureLinks.h"
-#include "window/RecordWiring.h"
+#include "window/StationEvents.h"
+#include "window/StationFeature.h"
+#include "window/features/records/RecordFeature.h"
+#include "window/features/users/UsersFeature.h"
+#include "window/features/records/RecordWiring.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 
@@ -291,14 +294,25 @@ void tst_UserCommands::printedRecordOfAnotherDoctorRefusesSwitch()
     QVERIFY(m_dm->create().ok());
     m_station->user() = m_users->LoadUserRights(QStringLiteral("1")).value();
     m_station->user().B_DengJi = true;
+    // The record and user features as the station joins them.
+    CurrentExamination examination;
+    StationEvents events;
+    StartupSteps steps;
+    ShutdownSteps shutdown;
+    CaptureHooks captureHooks;
+    RecordFeature recordFeature;
+    UsersFeature usersFeature;
+    FeaturePreparation preparation{*m_station, *m_dm, examination, steps, shutdown, captureHooks};
+    recordFeature.prepare(preparation);
     MainformServices services;
     m_window = std::make_unique<Tmainform>(*m_station, services);
     QVERIFY(m_window->create().ok());
-    RecordWiring records(*m_station);
-    records.attach(*m_window);
+    FeatureContext context(*m_station, *m_dm, *m_window, services, *m_users, examination, events);
+    recordFeature.attach(context);
+    usersFeature.attach(context);
+    QVERIFY(context.find<RecordWiring>());
+    RecordWiring &records = *context.find<RecordWiring>();
     QVERIFY(records.lifecycle());
-    FeatureLinks links(*m_station, *m_dm, records);
-    new UserCommands(*m_window, *m_station, *m_users, links.userHooks());
 
     // The manager's record is printed.
     const Result<qlonglong> printed = records.lifecycle()->CreateRecord();

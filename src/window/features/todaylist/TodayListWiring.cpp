@@ -1,4 +1,4 @@
-#include "window/TodayListWiring.h"
+#include "window/features/todaylist/TodayListWiring.h"
 
 #include "app/Station.h"
 #include "app/Tdm.h"

@@ -1,4 +1,4 @@
-#include "window/PrintSetupWiring.h"
+#include "window/features/printsetup/PrintSetupWiring.h"
 
 #include "app/Messages.h"
 #include "app/Station.h"

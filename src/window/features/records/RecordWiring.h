@@ -29,7 +29,8 @@ class RecordWiring : public QObject
     Q_OBJECT
 
 public:
-    explicit RecordWiring(Station &station, QObject *parent = nullptr);
+    // examination: the shown examination (not owned; it outlives the wiring).
+    RecordWiring(Station &station, CurrentExamination &examination, QObject *parent = nullptr);
     ~RecordWiring() override;
 
     void fillHooks(StartupSteps &steps, ShutdownSteps &shutdown);
@@ -38,7 +39,7 @@ public:
     void setDesktop(DesktopOpener *desktop) { m_desktop = desktop; }
     void attach(Tmainform &window);
 
-    CurrentExamination *examination() const { return m_examination.get(); }
+    CurrentExamination *examination() const { return m_examination; }
     RecordLifecycle *lifecycle() const { return m_lifecycle.get(); }
     TPatientForm *form() const { return m_form; }
     ExaminationNumbers *numbers() const { return m_numbers.get(); }
@@ -67,7 +68,7 @@ private:
     Station &m_station;
     QPointer<Tmainform> m_window;
     QPointer<TPatientForm> m_form;
-    std::unique_ptr<CurrentExamination> m_examination;
+    CurrentExamination *m_examination = nullptr;
     std::unique_ptr<ExaminationNumbers> m_numbers;
     std::unique_ptr<RecordLifecycle> m_lifecycle;
     DesktopOpener *m_desktop = nullptr;

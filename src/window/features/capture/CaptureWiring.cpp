@@ -1,4 +1,4 @@
-#include "window/CaptureWiring.h"
+#include "window/features/capture/CaptureWiring.h"
 
 #include "app/Messages.h"
 #include "app/Station.h"

@@ -1,4 +1,4 @@
-#include "window/RecordWiring.h"
+#include "window/features/records/RecordWiring.h"
 
 #include "app/AuthoriseEdit.h"
 #include "app/Messages.h"
@@ -31,10 +31,10 @@
 
 namespace sd {
 
-RecordWiring::RecordWiring(Station &station, QObject *parent)
+RecordWiring::RecordWiring(Station &station, CurrentExamination &examination, QObject *parent)
     : QObject(parent)
     , m_station(station)
-    , m_examination(std::make_unique<CurrentExamination>())
+    , m_examination(&examination)
 {
 }
 
@@ -125,12 +125,12 @@ void RecordWiring::attach(Tmainform &window)
     });
 
     // The examination's state as the commands read it; its unsaved mark is the window's.
-    window.setExamination(m_examination.get());
-    connect(m_examination.get(), &CurrentExamination::recordChanged, this, [this] {
+    window.setExamination(m_examination);
+    connect(m_examination, &CurrentExamination::recordChanged, this, [this] {
         if (m_window)
             m_window->commands().update([this](CommandState &state) { state.recordOpen = m_examination->isOpen(); });
     });
-    connect(m_examination.get(), &CurrentExamination::unsavedChanged, this, [this](bool unsaved) {
+    connect(m_examination, &CurrentExamination::unsavedChanged, this, [this](bool unsaved) {
         if (m_window)
             m_window->commands().update(
                 [this, unsaved](CommandState &state) { state.saveOffered = unsaved || m_examination->isOpen(); });
@@ -269,9 +269,9 @@ void RecordWiring::attachNumberCommands(Tmainform &window)
     label->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(label, &QLabel::customContextMenuRequested, popup,
             [popup, label](const QPoint &at) { popup->popup(label->mapToGlobal(at)); });
-    QAction *menuRule = namedAction(window.menus(), QStringLiteral("N_SettingsCsnoRule"), QStringLiteral("超声号生成规则"));
-    window.menus()->settingsMenu->addAction(menuRule);
-    connect(menuRule, &QAction::triggered, this, ruleDialog);
+    window.menus()->settingsMenu->addAction(
+        window.commands().declare(QStringLiteral("N_SettingsCsnoRule"), QStringLiteral("超声号生成规则")));
+    window.commands().onTriggered(QStringLiteral("N_SettingsCsnoRule"), this, ruleDialog);
 }
 
 bool RecordWiring::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,5 @@
 #include "app/DbConnection.h"
-#include "window/FeatureLinks.h"
+#include "window/features/capture/CaptureFeature.h"
 #include "capture/CaptureTarget.h"
 #include "records/RoomMarks.h"
 
@@ -10,7 +10,7 @@ using namespace sd;
 // How the split capture's target folder is joined from the room mark: only a stored
 // path the shared path check accepts gives a folder; a refused one files nothing
 // (it went into the bare image root).
-class tst_FeatureLinks : public QObject
+class tst_CaptureFeature : public QObject
 {
     Q_OBJECT
 
@@ -39,7 +39,7 @@ private Q_SLOTS:
         marked.name = QStringLiteral("张三");
         marked.imagePath = stored.trimmed();
         marked.folder = QStringLiteral("/img"); // what the capture panel shows for a refused path
-        const Result<CaptureTarget> target = FeatureLinks::captureTargetOf(marks, marked);
+        const Result<CaptureTarget> target = CaptureFeature::captureTargetOf(marks, marked);
         if (expectedFolder.isEmpty()) {
             QVERIFY(!target.ok());
             QCOMPARE(target.error().code, ErrorCode::UnsafePath);
@@ -57,12 +57,12 @@ private Q_SLOTS:
         const RoomMarks marks(unused, QStringLiteral("超声一室"), QStringLiteral("/img"));
         TcurrentCapPatientInfo none;
         none.folder = QStringLiteral("/img");
-        const Result<CaptureTarget> target = FeatureLinks::captureTargetOf(marks, none);
+        const Result<CaptureTarget> target = CaptureFeature::captureTargetOf(marks, none);
         QVERIFY(target.ok());
         QVERIFY(!target.value().isUsable());
         QVERIFY(target.value().imageFolder.isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(tst_FeatureLinks)
-#include "tst_FeatureLinks.moc"
+QTEST_GUILESS_MAIN(tst_CaptureFeature)
+#include "tst_CaptureFeature.moc"

@@ -1,11 +1,11 @@
-#include "window/PrintWiring.h"
+#include "window/features/printing/PrintWiring.h"
 
 #include "app/Messages.h"
 #include "app/RightsGuard.h"
 #include "app/Station.h"
 #include "app/Tdm.h"
 #include "window/CommandRegistry.h"
-#include "window/ReportEditorWiring.h"
+#include "window/features/editors/ReportEditorWiring.h"
 #include "window/Tmainform.h"
 #include "output/PreviewChecks.h"
 #include "output/ReportFormats.h"

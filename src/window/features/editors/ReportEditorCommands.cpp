@@ -1,8 +1,8 @@
-#include "window/ReportEditorCommands.h"
+#include "window/features/editors/ReportEditorCommands.h"
 
 #include "app/Messages.h"
 #include "app/Station.h"
-#include "window/ReportEditorWiring.h"
+#include "window/features/editors/ReportEditorWiring.h"
 #include "window/Tmainform.h"
 #include "core/StoredPath.h"
 #include "report/ReportEditor.h"

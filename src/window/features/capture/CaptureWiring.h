@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/CaptureHooks.h"
+#include "window/features/capture/CaptureHooks.h"
 #include "capture/CaptureSettings.h"
 
 #include <QObject>

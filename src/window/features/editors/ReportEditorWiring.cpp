@@ -1,4 +1,4 @@
-#include "window/ReportEditorWiring.h"
+#include "window/features/editors/ReportEditorWiring.h"
 
 #include "capture/PrintImageBox.h"
 

@@ -1,4 +1,4 @@
-#include "window/UserCommands.h"
+#include "window/features/users/UserCommands.h"
 
 #include "app/AuthoriseEdit.h"
 #include "app/RightsGuard.h"

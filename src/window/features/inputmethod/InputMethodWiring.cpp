@@ -1,4 +1,4 @@
-#include "window/InputMethodWiring.h"
+#include "window/features/inputmethod/InputMethodWiring.h"
 
 #include "app/RightsGuard.h"
 #include "app/Station.h"

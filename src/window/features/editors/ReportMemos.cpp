@@ -1,9 +1,9 @@
-#include "window/ReportMemos.h"
+#include "window/features/editors/ReportMemos.h"
 
 #include "app/Messages.h"
 #include "app/Station.h"
 #include "window/CapturePage.h"
-#include "window/ReportEditorWiring.h"
+#include "window/features/editors/ReportEditorWiring.h"
 #include "window/Tmainform.h"
 #include "core/SoftAssert.h"
 #include "records/CurrentExamination.h"

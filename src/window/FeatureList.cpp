@@ -1,0 +1,32 @@
+#include "window/FeatureList.h"
+
+#include "window/features/capture/CaptureFeature.h"
+#include "window/features/editors/EditorsFeature.h"
+#include "window/features/inputmethod/InputMethodFeature.h"
+#include "window/features/printing/PrintingFeature.h"
+#include "window/features/printsetup/PrintSetupFeature.h"
+#include "window/features/records/RecordFeature.h"
+#include "window/features/templates/TemplatesFeature.h"
+#include "window/features/todaylist/TodayListFeature.h"
+#include "window/features/users/UsersFeature.h"
+
+namespace sd {
+
+// A feature finds what the features before it provide: the record first, the lists
+// and templates that open and fill it, then what edits, prints and captures into it.
+std::vector<std::unique_ptr<StationFeature>> stationFeatures()
+{
+    std::vector<std::unique_ptr<StationFeature>> features;
+    features.push_back(std::make_unique<RecordFeature>());
+    features.push_back(std::make_unique<TodayListFeature>());
+    features.push_back(std::make_unique<TemplatesFeature>());
+    features.push_back(std::make_unique<UsersFeature>());
+    features.push_back(std::make_unique<EditorsFeature>());
+    features.push_back(std::make_unique<InputMethodFeature>());
+    features.push_back(std::make_unique<PrintSetupFeature>());
+    features.push_back(std::make_unique<PrintingFeature>());
+    features.push_back(std::make_unique<CaptureFeature>());
+    return features;
+}
+
+} // namespace sd

@@ -1,0 +1,142 @@
+#include "window/features/capture/CaptureFeature.h"
+
+#include "app/Messages.h"
+#include "app/Station.h"
+#include "app/Tdm.h"
+#include "capture/CaptureBuffer.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureController.h"
+#include "records/CurrentExamination.h"
+#include "records/RecordLifecycle.h"
+#include "records/TodayListController.h"
+#include "window/Tmainform.h"
+#include "window/features/capture/CaptureWiring.h"
+
+namespace sd {
+
+CaptureFeature::CaptureFeature() = default;
+CaptureFeature::~CaptureFeature() = default;
+
+RoomMarks &CaptureFeature::marks()
+{
+    // The room and the image roots are read again on each use: the settings may change them.
+    if (!m_marks)
+        m_marks = std::make_unique<RoomMarks>(m_dm->mainconnect(), m_station->roomName(), m_dm->savePath().localImagePath);
+    m_marks->setRoomName(m_station->roomName());
+    m_marks->setLocalImageRoot(m_dm->savePath().localImagePath);
+    m_marks->setServerImageRoot(m_dm->savePath().serverImagePath);
+    return *m_marks;
+}
+
+void CaptureFeature::prepare(FeaturePreparation &preparation)
+{
+    m_station = &preparation.station;
+    m_dm = &preparation.dm;
+    CurrentExamination *examination = &preparation.examination;
+    CaptureHooks &hooks = preparation.capture;
+    // No record open: an empty folder (capture is then disabled, nothing logged).
+    hooks.examinationFolder = [examination]() -> Result<QString> { return examination->imageFolder(); };
+    hooks.shownExaminationNumber = [examination] { return examination->csid(); };
+    hooks.recordLockedByOther = [examination] { return examination->lock() == RecordLock::ByOther; };
+    hooks.readCaptureTarget = [this]() -> Result<CaptureTarget> {
+        const Result<TcurrentCapPatientInfo> target = marks().ReadCaptureTarget();
+        if (!target)
+            return target.error();
+        return captureTargetOf(marks(), target.value());
+    };
+}
+
+Result<CaptureTarget> CaptureFeature::captureTargetOf(const RoomMarks &marks, const TcurrentCapPatientInfo &marked)
+{
+    CaptureTarget result;
+    result.csid = marked.csid;
+    result.name = marked.name;
+    result.subPath = marked.imagePath;
+    result.imageCount = marked.imageCount;
+    if (!marked.hasRecord())
+        return result; // no target marked: the capture is refused as such
+    // The folder a capture writes into is the one the shared path check accepts; a
+    // stored path it refuses (drive letter, "..", ":") files nothing, never into the
+    // bare image root the capture panel shows for it.
+    const Result<QString> folder = marks.captureFolder(marked);
+    if (!folder)
+        return folder.error();
+    result.imageFolder = folder.value();
+    return result;
+}
+
+void CaptureFeature::attach(FeatureContext &context)
+{
+    CaptureWiring *capture = context.window.capture();
+    if (!capture)
+        return;
+    CurrentExamination &examination = context.examination;
+    if (RecordLifecycle *lifecycle = context.find<RecordLifecycle>(); lifecycle && capture->buffer()) {
+        RecordHooks &hooks = lifecycle->hooks();
+        CaptureBuffer *buffer = capture->buffer();
+        // The saved count ("ExFiedInt1") is what stays: the same save removes the images
+        // marked for deletion.
+        hooks.capturedImageCount = [buffer] { return buffer->keptCount(); };
+        hooks.imagesMarkedForDeletion = [buffer] { return buffer->markedForDeletion(); };
+    }
+    // Showing a record and setting its folders are two signals, in either order
+    // (creation shows first, opening sets the folders first). The strip is reloaded once,
+    // after both, so it never reads another record's folder or reads twice.
+    auto follow = [this, capture] {
+        if (m_followPending)
+            return;
+        m_followPending = true;
+        QMetaObject::invokeMethod(
+            capture,
+            [this, capture] {
+                m_followPending = false;
+                capture->onRecordChanged();
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(&examination, &CurrentExamination::recordChanged, capture, follow);
+    QObject::connect(&examination, &CurrentExamination::foldersChanged, capture, follow);
+    // A capture is an edit of the shown record: "保存" becomes available.
+    QObject::connect(capture, &CaptureWiring::recordEdited, &examination, &CurrentExamination::MarkEdited);
+    capture->onRecordChanged();
+
+    if (TodayListController *list = context.find<TodayListController>()) {
+        QObject::connect(list, &TodayListController::captureIntoRequested, capture,
+                         [this, &context, capture](const QString &csid) { captureInto(context, *capture, csid); });
+        // A split capture into the capture target: the list reads the room's target again
+        // and shows its new count.
+        QObject::connect(capture, &CaptureWiring::captureTargetCaptured, list, [list] { list->refreshTargets(); });
+    }
+}
+
+void CaptureFeature::captureInto(FeatureContext &context, CaptureWiring &capture, const QString &csid)
+{
+    static const QString title = QStringLiteral("采集");
+    CaptureController *controller = capture.controller();
+    if (!controller)
+        return;
+    if (controller->isBusy()) {
+        context.station.log().add(title, QStringLiteral("ignored: a capture is still running"));
+        return;
+    }
+    RecordRepository repository(context.dm.mainconnect());
+    const Result<QString> stored = repository.imagePathOf(csid);
+    RoomMarkTarget target;
+    target.csid = csid;
+    if (stored)
+        target.imagePath = stored.value();
+    const Result<QString> folder = stored ? marks().captureFolder(target) : Result<QString>(stored.error());
+    if (!folder) {
+        // No row, no image path, or one that leaves the image root: nothing is captured.
+        context.station.log().warning(title, folder.error().logText());
+        Messages::warning(QStringLiteral("图像路径出错"), title, &context.window);
+        return;
+    }
+    const CurrentExamination &shown = context.examination;
+    if (shown.isOpen() && shown.csid() == csid && capture.isRecordOpen())
+        controller->captureToBuffer(); // the shown record: its strip shows the picture
+    else
+        controller->captureToDirectory(folder.value());
+}
+
+} // namespace sd

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "capture/CaptureTarget.h"
+#include "core/Result.h"
+#include "records/RoomMarks.h"
+#include "window/StationFeature.h"
+
+#include <memory>
+
+namespace sd {
+
+class CaptureWiring;
+
+// Capture as the station uses it: the back end set up in creation step 19 (the window
+// creates CaptureWiring with the hooks filled here), the shown examination's image
+// folder and strip, the captured images counted and deleted by the record's save, a
+// capture as an edit of the shown record, split capture into the room's capture target,
+// and today's list "采集" into a listed record's folder.
+class CaptureFeature : public StationFeature
+{
+public:
+    CaptureFeature();
+    ~CaptureFeature() override;
+
+    QString name() const override { return QStringLiteral("采集"); }
+    void prepare(FeaturePreparation &preparation) override;
+    void attach(FeatureContext &context) override;
+
+    // The split-capture target of a room mark: its folder is RoomMarks::captureFolder's
+    // (UnsafePath for a stored path that leaves the image root; an unmarked room gives
+    // an empty target).
+    static Result<CaptureTarget> captureTargetOf(const RoomMarks &marks, const TcurrentCapPatientInfo &marked);
+
+private:
+    RoomMarks &marks();
+    // Today's list "采集": one capture into csid's image folder without opening it.
+    void captureInto(FeatureContext &context, CaptureWiring &capture, const QString &csid);
+
+    Station *m_station = nullptr;
+    Tdm *m_dm = nullptr;
+    std::unique_ptr<RoomMarks> m_marks;
+    bool m_followPending = false;
+};
+
+} // namespace sd

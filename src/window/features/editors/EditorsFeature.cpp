@@ -1,0 +1,38 @@
+#include "window/features/editors/EditorsFeature.h"
+
+#include "records/CurrentExamination.h"
+#include <QPlainTextEdit>
+#include "records/RecordLifecycle.h"
+#include "report/TemplateFeature.h"
+#include "window/features/editors/ReportEditorCommands.h"
+#include "window/features/editors/ReportEditorWiring.h"
+#include "window/features/editors/ReportMemos.h"
+
+namespace sd {
+
+void EditorsFeature::attach(FeatureContext &context)
+{
+    RecordLifecycle *lifecycle = context.find<RecordLifecycle>();
+    // The report editors r_t / r_bgts: stored with the record, written by the templates.
+    ReportEditorWiring *editors = ReportEditorWiring::create(context.window);
+    if (lifecycle)
+        editors->joinRecord(*lifecycle, context.examination);
+    if (TemplateFeature *templates = context.find<TemplateFeature>())
+        editors->joinTemplates(*templates);
+    context.provide(editors);
+    // The advice and critical-value memos, stored around the patient form.
+    ReportMemos *memos = ReportMemos::create(context.window, context.station);
+    if (lifecycle)
+        memos->joinRecord(*lifecycle, context.examination);
+    memos->joinLayout(*editors);
+    context.provide(memos);
+    // The commands that act on the editors and memos; then the editors' start-up settings
+    // (the window is shown by now).
+    ReportEditorCommands *commands = ReportEditorCommands::create(context.window, context.station, *editors);
+    commands->attachMemo(memos->advice());
+    commands->attachMemo(memos->criticalValues());
+    commands->startUp();
+    context.provide(commands);
+}
+
+} // namespace sd

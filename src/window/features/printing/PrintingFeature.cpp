@@ -1,0 +1,33 @@
+#include "window/features/printing/PrintingFeature.h"
+
+#include "app/Tdm.h"
+#include "records/CurrentExamination.h"
+#include "records/RecordLifecycle.h"
+#include "window/StationEvents.h"
+#include <QMenu>
+#include "window/Tmainform.h"
+#include "window/features/printing/PrintWiring.h"
+#include "window/features/printsetup/PrintSetupWiring.h"
+
+namespace sd {
+
+void PrintingFeature::attach(FeatureContext &context)
+{
+    CurrentExamination *examination = &context.examination;
+    auto *printing = new PrintWiring(context.window, context.station, context.dm.mainconnect(),
+                                     context.find<RecordLifecycle>(), examination, context.services.desktop,
+                                     &context.window);
+    printing->setMessageHub(context.services.ipcHub);
+    if (PrintSetupWiring *printSetup = context.find<PrintSetupWiring>()) {
+        printing->hooks().reportTitle = [printSetup] { return printSetup->currentTitle(); };
+        printing->hooks().reportFormat = [printSetup] { return printSetup->currentFormat(); };
+    }
+    // A user switch applies the print lock of the shown record for the new user.
+    QObject::connect(&context.events, &StationEvents::userSwitched, printing, [printing, examination] {
+        if (examination->isOpen())
+            printing->ApplyPrintLock(examination->csid(), PrintLock::Target::Main);
+    });
+    context.provide(printing);
+}
+
+} // namespace sd

@@ -1,0 +1,31 @@
+#include "window/features/templates/TemplatesFeature.h"
+
+#include "app/Station.h"
+#include "app/Tdm.h"
+#include "report/SqlTemplateRepository.h"
+#include "report/TemplateFeature.h"
+#include "report/TemplateTreePanel.h"
+#include "window/RightPanel.h"
+#include "window/Tmainform.h"
+
+namespace sd {
+
+TemplatesFeature::TemplatesFeature() = default;
+
+// The station assembly destroys the window (and the tree) before its features.
+TemplatesFeature::~TemplatesFeature() = default;
+
+void TemplatesFeature::attach(FeatureContext &context)
+{
+    Tdm &dm = context.dm;
+    Tmainform &window = context.window;
+    m_repository = std::make_unique<SqlTemplateRepository>(dm.modconnect());
+    m_templates = new TemplateFeature(&context.station.settings(), window.rightPanel()->page(RightPanel::TemplateTerms),
+                                      window.startupSettings().reportRichWidth, &window);
+    m_templates->panel()->setReconnect([&dm] { dm.reopenTemplate(); });
+    QObject::connect(&dm, &Tdm::templateTreeReloadRequested, m_templates->panel(), &TemplateTreePanel::LoadTemplateRoots);
+    m_templates->setRepository(m_repository.get());
+    context.provide(m_templates.data());
+}
+
+} // namespace sd
