@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSet>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QFormLayout>
@@ -148,7 +149,9 @@ TPatientForm::TPatientForm(QWidget *parent)
     add(QStringLiteral("社保号:"), line(QStringLiteral("shebalhao"), QStringLiteral("社保号")));
     add(QStringLiteral("身份证:"), line(QStringLiteral("idCard"), QStringLiteral("身份证")));
     add(QStringLiteral("设备型号:"), combo(QStringLiteral("shebeixinghao"), QStringLiteral("设备型号"), {}, true));
-    add(QStringLiteral("阴 阳 性:"), combo(QStringLiteral("yinyangxing"), QStringLiteral("阴阳性"), {QStringLiteral("阴性"), QStringLiteral("阳性")}, false));
+    QComboBox *positiveFlag = combo(QStringLiteral("yinyangxing"), QStringLiteral("阴阳性"), {QStringLiteral("阴性"), QStringLiteral("阳性")}, false);
+    connect(positiveFlag, &QComboBox::activated, this, &TPatientForm::positiveFlagActivated);
+    add(QStringLiteral("阴 阳 性:"), positiveFlag);
     add(QStringLiteral("探头型号:"), combo(QStringLiteral("TanTouXingHao"), QStringLiteral("探头型号"), {}, true));
     add(QStringLiteral("探头频率:"), combo(QStringLiteral("TanTouRate"), QStringLiteral("探头频率"), {}, true));
     add(QStringLiteral("图像质量:"), combo(QStringLiteral("ImgQuality"), QStringLiteral("图像质量"), {}, true));
@@ -435,6 +438,31 @@ bool TPatientForm::isNumberEditable() const
 void TPatientForm::scrollToTop()
 {
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+QList<QWidget *> TPatientForm::reportControls() const
+{
+    static const char *const columns[] = {
+        "name", "sex", "age", "ageunit", "patientsource", "songjianpart", "bednum", "numberClass", "number",
+        "shenqingdoc", "jianchadoc", "shenhedoc", "partnum", "money", "baogaoriqi", "hunfou", "yunci", "canci",
+        "yuejingmoqi", "yunqiz", "yunqit", "telnum", "dizhi", "shebalhao", "linchuanzhenduan", "fuzhuzhenduan",
+        "shebeixinghao", "jianchapart", "yinyangxing", "HuiZhenDoc", "BSuiFang", "PatientHISnum",
+        "Ris_PatientId", "HisItemId", "TiXing", "ImgQuality", "ZhunShengZhengNo", "idCard", "JZCardNo",
+        "BingQu", "baogaodoc", "TanTouXingHao", "TanTouRate", "hbsqdguid"};
+    QSet<QString> names;
+    for (const char *column : columns)
+        names.insert(objectNameFor(QLatin1String(column)));
+    QList<QWidget *> controls;
+    for (QWidget *child : findChildren<QWidget *>())
+        if (names.contains(child->objectName()))
+            controls.append(child);
+    return controls;
+}
+
+void TPatientForm::setPositiveFlag(const QString &value)
+{
+    if (auto *flag = qobject_cast<QComboBox *>(field(QStringLiteral("yinyangxing"))))
+        flag->setCurrentText(value);
 }
 
 } // namespace sd

@@ -51,6 +51,11 @@ public:
 
     // The control of a column ("name", "csid" ...), for wiring and tests.
     QWidget *field(const QString &column) const { return m_fields.value(column); }
+    // The fields the print lock closes on a printed record (every patient field of the
+    // report; not the examination number).
+    QList<QWidget *> reportControls() const;
+    // The positive flag ("阴性"/"阳性"), as the report preview sets it.
+    void setPositiveFlag(const QString &value);
 
     // Placeholder names that a click into the name field clears.
     static bool isPlaceholderName(const QString &name);
@@ -65,6 +70,8 @@ Q_SIGNALS:
     void reportingDoctorChosen(const QString &name);
     // The number field's label was double-clicked (edit toggle of the number).
     void numberLabelDoubleClicked();
+    // The user chose in the positive-flag list (it counts as touched even unchanged).
+    void positiveFlagActivated();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,6 +10,8 @@
 #include "window/CapturePage.h"
 #include "window/features/capture/CaptureWiring.h"
 #include "window/CommandRegistry.h"
+#include "window/ReportControls.h"
+#include "capture/PrintImageBox.h"
 #include "window/LogViewer.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -94,6 +97,12 @@ void Tmainform::buildRegions()
 
     m_statusPanes = new MainStatusBar(statusBar());
     m_timers = new MainTimers(this);
+
+    // The window's own report controls: the print-image boxes and the report title.
+    m_reportControls = new ReportControls(*m_commands, this);
+    for (PrintImageBox *box : m_capturePage->printImages)
+        m_reportControls->add(box);
+    m_reportControls->add(m_statusPanes->reportTitle);
 }
 
 void Tmainform::connectCommands()

@@ -27,6 +27,7 @@ class MainMenus;
 class MainStatusBar;
 class MainTimers;
 class MainToolBar;
+class ReportControls;
 class RightPanel;
 class Station;
 struct IpcMessage;
@@ -72,6 +73,8 @@ public:
 
     // The window's commands by id: tool bars and menus are built from them.
     CommandRegistry &commands() const { return *m_commands; }
+    // The controls the print lock closes; features add theirs.
+    ReportControls &reportControls() const { return *m_reportControls; }
     CapturePage *capturePage() const { return m_capturePage; }
     // The capture feature (created at step 19); null before create().
     CaptureWiring *capture() const { return m_capture.get(); }
@@ -128,6 +131,7 @@ private:
     bool m_trimMemory = false;
 
     CommandRegistry *m_commands = nullptr;
+    ReportControls *m_reportControls = nullptr;
     QPointer<CurrentExamination> m_examination;
     MainMenus *m_menus = nullptr;
     MainToolBar *m_tools = nullptr;

@@ -3,6 +3,7 @@
 #include "app/SqlStatement.h"
 #include "app/Station.h"
 #include "window/CommandRegistry.h"
+#include "window/ReportControls.h"
 #include "window/MainToolBar.h"
 #include "window/features/printing/PrintWiring.h"
 #include "window/Tmainform.h"
@@ -55,6 +56,7 @@ struct PrintStation
     CurrentExamination examination;
     std::unique_ptr<RecordLifecycle> lifecycle;
     std::unique_ptr<PrintWiring> printing;
+    TPatientForm *patientForm = nullptr;
     PatientRecord form;
     QString pdf;
 
@@ -95,7 +97,8 @@ struct PrintStation
         services.ipcHub = &hub;
         services.desktop = &desktop;
         window = std::make_unique<Tmainform>(station, services);
-        new TPatientForm(window->centralWidget());
+        patientForm = new TPatientForm(window->centralWidget());
+        window->reportControls().add(patientForm->reportControls());
 
         RecordContext context;
         context.main = &connection;
@@ -120,6 +123,7 @@ struct PrintStation
 
         printing = std::make_unique<PrintWiring>(*window, station, connection, lifecycle.get(), &examination,
                                                  &desktop);
+        printing->setPatientForm(patientForm);
         pdf = folder.filePath(QStringLiteral("printed.pdf"));
         printing->hooks().printerFactory = [this] {
             auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

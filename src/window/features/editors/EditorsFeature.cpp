@@ -1,12 +1,15 @@
 #include "window/features/editors/EditorsFeature.h"
 
 #include "records/CurrentExamination.h"
-#include <QPlainTextEdit>
 #include "records/RecordLifecycle.h"
 #include "report/TemplateFeature.h"
+#include "window/ReportControls.h"
+#include "window/Tmainform.h"
 #include "window/features/editors/ReportEditorCommands.h"
 #include "window/features/editors/ReportEditorWiring.h"
 #include "window/features/editors/ReportMemos.h"
+
+#include <QPlainTextEdit>
 
 namespace sd {
 
@@ -25,6 +28,9 @@ void EditorsFeature::attach(FeatureContext &context)
     if (lifecycle)
         memos->joinRecord(*lifecycle, context.examination);
     memos->joinLayout(*editors);
+    // The memos are report controls; the findings and impression editors are not.
+    context.window.reportControls().add(memos->advice());
+    context.window.reportControls().add(memos->criticalValues());
     context.provide(memos);
     // The commands that act on the editors and memos; then the editors' start-up settings
     // (the window is shown by now).

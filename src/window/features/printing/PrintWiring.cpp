@@ -14,6 +14,8 @@
 #include "platform/IpcHub.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
+#include "records/TPatientForm.h"
+#include "window/ReportControls.h"
 #include "report/rtf/RtfReader.h"
 
 #include <QAction>
@@ -30,29 +32,6 @@ const QString &mainformTitle()
 {
     static const QString title = QStringLiteral("mainform");
     return title;
-}
-
-QStringList buildMainReportControls()
-{
-    QStringList names = {QStringLiteral("Myce"), QStringLiteral("Chk_DoubleCheck"), QStringLiteral("mod_tree"),
-                         QStringLiteral("M_ClData"), QStringLiteral("Cbx_ZDJL_cache")};
-    // The patient fields of the form, by their columns.
-    for (const char *column :
-         {"name", "sex", "age", "ageunit", "patientsource", "songjianpart", "bednum", "numberClass", "number",
-          "shenqingdoc", "jianchadoc", "shenhedoc", "partnum", "money", "baogaoriqi", "hunfou", "yunci", "canci",
-          "yuejingmoqi", "yunqiz", "yunqit", "telnum", "dizhi", "shebalhao", "linchuanzhenduan", "fuzhuzhenduan",
-          "shebeixinghao", "jianchapart", "yinyangxing", "HuiZhenDoc", "BSuiFang", "PatientHISnum",
-          "Ris_PatientId", "HisItemId", "TiXing", "ImgQuality", "ZhunShengZhengNo", "idCard", "JZCardNo",
-          "BingQu", "baogaodoc", "TanTouXingHao", "TanTouRate", "hbsqdguid"})
-        names.append(QStringLiteral("patient_cs_") + QLatin1String(column));
-    names << QStringLiteral("Edt_HisPid") << QStringLiteral("Edt_patientID");
-    for (int slot = 1; slot <= 6; ++slot)
-        names << QStringLiteral("img_rpt%1").arg(slot);
-    names << QStringLiteral("R_JY_memo") << QStringLiteral("Edt_HisItemID") << QStringLiteral("Memo_Other1")
-          << QStringLiteral("Btn_Part") << QStringLiteral("ReportTitlePicker") << QStringLiteral("RptTitle")
-          << QStringLiteral("clVE") << QStringLiteral("cbx_clxm") << QStringLiteral("Btn_clOk")
-          << QStringLiteral("CeLiangBar") << QStringLiteral("lv_part") << QStringLiteral("TB_Save");
-    return names;
 }
 
 } // namespace
@@ -92,9 +71,6 @@ PrintWiring::PrintWiring(Tmainform &window, Station &station, DbConnection &main
         connect(m_lifecycle, &RecordLifecycle::recordOpened, this,
                 [this] { EnableReportControls(true, PrintLock::Target::Main); });
     }
-    // Using the form's positive flag counts as touching it ("B_ForceYinYanXing").
-    if (auto *flag = window.findChild<QComboBox *>(QStringLiteral("patient_cs_yinyangxing")))
-        connect(flag, &QComboBox::activated, this, [this] { m_positiveTouched = true; });
     updateCommands();
 }
 
@@ -104,10 +80,12 @@ PrintWiring::~PrintWiring()
         m_preview->close();
 }
 
-const QStringList &PrintWiring::mainReportControls()
+void PrintWiring::setPatientForm(TPatientForm *form)
 {
-    static const QStringList names = buildMainReportControls();
-    return names;
+    m_form = form;
+    // Using the form's positive flag counts as touching it ("B_ForceYinYanXing").
+    if (form)
+        connect(form, &TPatientForm::positiveFlagActivated, this, [this] { m_positiveTouched = true; });
 }
 
 void PrintWiring::updateCommands()
@@ -198,8 +176,8 @@ bool PrintWiring::PreviewReport()
     hooks.feeConfirmed = [this] { return m_feeConfirmed; };
     hooks.sendFeeRequest = [this] { sendFeeRequest(); };
     hooks.positiveFlagChanged = [this](const QString &value) {
-        if (auto *flag = m_window.findChild<QComboBox *>(QStringLiteral("patient_cs_yinyangxing")))
-            flag->setCurrentText(value);
+        if (m_form)
+            m_form->setPositiveFlag(value);
     };
     hooks.chooseExportFile = m_hooks.chooseExportFile;
     hooks.rtfConverter = [](const QString &rtf) {
@@ -308,20 +286,8 @@ void PrintWiring::EnableReportControls(bool on, PrintLock::Target target)
         return;
     }
     const bool shown = m_examination && m_examination->isOpen();
-    m_window.commands().update([on, shown](CommandState &state) {
-        state.reportLocked = !on;
-        state.saveOffered = on && shown;
-    });
-    // One walk over the window: the controls of features not in the build are absent.
-    static const QSet<QString> names(mainReportControls().cbegin(), mainReportControls().cend());
-    for (QObject *child : m_window.findChildren<QObject *>()) {
-        if (!names.contains(child->objectName()) || child->objectName() == QStringLiteral("TB_Save"))
-            continue;
-        if (auto *widget = qobject_cast<QWidget *>(child))
-            widget->setEnabled(on);
-        else if (auto *action = qobject_cast<QAction *>(child))
-            action->setEnabled(on);
-    }
+    m_window.commands().update([on, shown](CommandState &state) { state.saveOffered = on && shown; });
+    m_window.reportControls().setLocked(!on);
 }
 
 void PrintWiring::onTextMessage(const QString &text)

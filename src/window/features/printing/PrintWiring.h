@@ -20,6 +20,7 @@ class DbConnection;
 class DesktopOpener;
 class RecordLifecycle;
 class Station;
+class TPatientForm;
 class Tmainform;
 
 // Puts report printing into the main window: "打印预览" (PreviewReport) and "直接打印",
@@ -55,6 +56,9 @@ public:
     ~PrintWiring() override;
 
     Hooks &hooks() { return m_hooks; }
+    // The patient form (not owned; may be null): its positive flag, which the preview sets
+    // and whose use the preview checks.
+    void setPatientForm(TPatientForm *form);
     // The station's message hub (not owned; may be null): the fee request goes through it.
     void setMessageHub(IpcHub *hub) { m_hub = hub; }
     // The name the fee program gives itself on the hub.
@@ -75,8 +79,6 @@ public:
 
     Trepform *preview() const { return m_preview; }
 
-    // The report controls of the main window by object name, in their order.
-    static const QStringList &mainReportControls();
 
 Q_SIGNALS:
     // A direct print ran to its end (printed or not).
@@ -99,6 +101,7 @@ private:
     QPointer<IpcHub> m_hub;
     Hooks m_hooks;
     QPointer<Trepform> m_preview;
+    QPointer<TPatientForm> m_form;
     bool m_feeConfirmed = false;
     bool m_positiveTouched = false;
     bool m_directPrintPending = false;

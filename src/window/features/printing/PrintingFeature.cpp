@@ -7,6 +7,7 @@
 #include <QMenu>
 #include "window/Tmainform.h"
 #include "window/features/printing/PrintWiring.h"
+#include "window/features/records/RecordWiring.h"
 #include "window/features/printsetup/PrintSetupWiring.h"
 
 namespace sd {
@@ -18,6 +19,8 @@ void PrintingFeature::attach(FeatureContext &context)
                                      context.find<RecordLifecycle>(), examination, context.services.desktop,
                                      &context.window);
     printing->setMessageHub(context.services.ipcHub);
+    if (RecordWiring *records = context.find<RecordWiring>())
+        printing->setPatientForm(records->form());
     if (PrintSetupWiring *printSetup = context.find<PrintSetupWiring>()) {
         printing->hooks().reportTitle = [printSetup] { return printSetup->currentTitle(); };
         printing->hooks().reportFormat = [printSetup] { return printSetup->currentFormat(); };

@@ -5,7 +5,10 @@
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "records/RoomMarks.h"
+#include "records/TPatientForm.h"
+#include "window/ReportControls.h"
 #include "window/StationEvents.h"
+#include "window/Tmainform.h"
 #include "window/features/records/RecordWiring.h"
 
 namespace sd {
@@ -36,6 +39,8 @@ void RecordFeature::attach(FeatureContext &context)
     m_wiring->setDesktop(context.services.desktop);
     m_wiring->attach(context.window);
     context.provide(m_wiring.get());
+    if (m_wiring->form())
+        context.window.reportControls().add(m_wiring->form()->reportControls());
     RecordLifecycle *lifecycle = m_wiring->lifecycle();
     if (!lifecycle)
         return;
