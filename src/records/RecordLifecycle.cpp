@@ -168,7 +168,7 @@ Status RecordLifecycle::checkBeforeLeaving()
 {
     if (!m_examination.isOpen())
         return {};
-    const PatientRecord form = m_hooks.readForm ? m_hooks.readForm() : PatientRecord();
+    const PatientRecord form = readForm();
     if (m_context.settings.forceAutoSave) {
         if (m_examination.saveCount() >= 1) {
             const QString text = forcedValidation(form, true);
@@ -322,15 +322,11 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
     Q_EMIT lockPaneChanged(QStringLiteral("当前病例被本机用户打开，允许修改!"), false);
     const QString shownNumber = m_context.settings.showNumberOnCreate ? form.csid : QStringLiteral("0");
     form.csid = shownNumber;
-    if (m_hooks.showForm)
-        m_hooks.showForm(form);
-    if (m_hooks.showReportTexts)
-        m_hooks.showReportTexts({});
+    showForm(form);
+    showReportTexts({});
     m_writtenImages = {};
-    if (m_hooks.showPrintImages)
-        m_hooks.showPrintImages({});
-    if (m_hooks.showReportFormat)
-        m_hooks.showReportFormat(QString());
+    showPrintImages({});
+    showReportFormat(QString());
     if (m_hooks.reloadImages)
         m_hooks.reloadImages(m_examination.imageFolder());
     Q_EMIT numberShown(shownNumber);
@@ -351,11 +347,11 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
 
 Result<qlonglong> RecordLifecycle::CreateAgain()
 {
-    const PatientRecord old = m_hooks.readForm ? m_hooks.readForm() : PatientRecord();
+    const PatientRecord old = readForm();
     Result<qlonglong> id = CreateRecord(CreateVariant::Full);
-    if (!id || !m_hooks.showForm)
+    if (!id || !hasForm())
         return id;
-    PatientRecord form = m_hooks.readForm ? m_hooks.readForm() : ClearForm();
+    PatientRecord form = readForm();
     form.name = old.name;
     form.sex = old.sex;
     form.age = old.age;
@@ -368,7 +364,7 @@ Result<qlonglong> RecordLifecycle::CreateAgain()
     form.Ris_PatientId = old.Ris_PatientId;
     form.numberClass = old.numberClass;
     form.number = old.number;
-    m_hooks.showForm(form);
+    showForm(form);
     m_examination.MarkEdited();
     return id;
 }
@@ -472,10 +468,8 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
             m_context.log->error(QStringLiteral("打开病例"), touched.error().logText());
     }
 
-    if (m_hooks.showForm)
-        m_hooks.showForm(form);
-    if (m_hooks.showReportTexts)
-        m_hooks.showReportTexts(stored.texts);
+    showForm(form);
+    showReportTexts(stored.texts);
     // The save's examining-doctor check, applied on opening: another doctor's record
     // opens with the editing tabs off unless the user may edit others' reports.
     const TLoginQX &user = *m_context.user;
@@ -487,7 +481,7 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
     // Whether the save will ask for the edit time limit (a finished report past it).
     m_examination.setPastEditTimeLimit(pastEditTimeLimit(stored));
     m_writtenImages = {};
-    if (m_hooks.showPrintImages) {
+    if (holdsAny(RecordPart::Images)) {
         PrintImages images;
         const QString folder = m_examination.imageFolder();
         for (int index = 0; index < 6 && !folder.isEmpty(); ++index) {
@@ -495,12 +489,11 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
             if (QFileInfo::exists(file))
                 images[index].load(file);
         }
-        m_hooks.showPrintImages(images);
+        showPrintImages(images);
         for (int index = 0; index < 6; ++index)
             m_writtenImages[index] = images[index].cacheKey();
     }
-    if (m_hooks.showReportFormat)
-        m_hooks.showReportFormat(stored.reportFormat);
+    showReportFormat(stored.reportFormat);
     if (m_hooks.reloadImages)
         m_hooks.reloadImages(m_examination.imageFolder());
     m_examination.setNewSinceLastSave(false);
@@ -571,11 +564,11 @@ Status RecordLifecycle::handOverShown(const LockOwner &previous)
         return {};
     }
     m_examination.setLock(RecordLock::None);
-    if (m_hooks.readForm && m_hooks.showForm) {
-        PatientRecord form = m_hooks.readForm();
+    if (hasForm()) {
+        PatientRecord form = readForm();
         if (form.jianchadoc != now.name) {
             form.jianchadoc = now.name;
-            m_hooks.showForm(form);
+            showForm(form);
             m_examination.MarkEdited();
         }
     }
@@ -620,9 +613,9 @@ Status RecordLifecycle::checkEditTimeLimit(SaveMode mode, const StoredRecord &st
 
 Status RecordLifecycle::SaveRecord(SaveMode mode)
 {
-    if (!m_examination.isOpen() || !m_hooks.readForm)
+    if (!m_examination.isOpen() || !hasForm())
         return {};
-    PatientRecord form = m_hooks.readForm();
+    PatientRecord form = readForm();
     // 1. A number field that is empty or "0" (a new record with "超声号自动加1" off)
     // cannot be saved: said, not passed over in silence.
     const QString number = form.csid.trimmed();
@@ -692,7 +685,9 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
                           QStringLiteral("提示"), ErrorCode::RecordNumberTaken);
     }
     // 17. Print images: boxes 1..n must all be filled (checked before anything is written).
-    const PrintImages images = m_hooks.readPrintImages ? m_hooks.readPrintImages() : PrintImages();
+    PrintImages images;
+    for (RecordPart *part : parts())
+        part->read(images);
     int filled = 0;
     for (const QImage &image : images)
         filled += image.isNull() ? 0 : 1;
@@ -702,7 +697,7 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
                                     + QStringLiteral("]为空,请重新选择要打印的图片,尽量不要为空!"));
     }
     // 18. Report format file.
-    const QString format = m_hooks.reportFormat ? m_hooks.reportFormat().trimmed() : QString();
+    const QString format = reportFormat().trimmed();
     const QString formatFile = QDir(m_context.stationFolder).filePath(QStringLiteral("reportformat/") + format);
     if (format.isEmpty() || !ExamFolderGuard::isPlainName(format) || !QFileInfo(formatFile).isFile())
         return refuse(mode, QStringLiteral("报告格式文件不存在,请确保报告格式正确!"));
@@ -741,8 +736,14 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
         columns.append({QStringLiteral("partnum"), form.partnum});
     if (form.money > 0)
         columns.append({QStringLiteral("money"), form.money});
-    if (m_hooks.capturedImageCount)
-        columns.append({QStringLiteral("ExFiedInt1"), m_hooks.capturedImageCount()});
+    CapturedImages captured;
+    bool capturesHeld = false;
+    for (RecordPart *part : parts()) {
+        part->read(captured);
+        capturesHeld = capturesHeld || (part->holds() & RecordPart::Captures);
+    }
+    if (capturesHeld)
+        columns.append({QStringLiteral("ExFiedInt1"), captured.keptCount});
     // 15. Room: a record opened from another room stays that room's.
     const QString opened = m_examination.openedSiteName();
     const bool keepsRoom = !opened.isEmpty() && opened != m_context.roomName;
@@ -790,8 +791,10 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     m_examination.setNewSinceLastSave(false);
 
     // 16. Report texts: a failure is shown and the save goes on.
-    if (m_hooks.readReportTexts) {
-        const ReportTexts texts = m_hooks.readReportTexts();
+    if (holdsAny(RecordPart::Texts)) {
+        ReportTexts texts;
+        for (RecordPart *part : parts())
+            part->read(texts);
         Result<bool> textsWritten = m_repository.updateColumns(id, owner(),
                                                                {{QStringLiteral("rtf_suoJian"), texts.findingsRtf},
                                                                 {QStringLiteral("rtf_jieLun"), texts.conclusionRtf},
@@ -826,8 +829,11 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
             m_context.log->error(QStringLiteral("保存报告图片"), done.error().logText());
     }
     // 20. Images marked for deletion, strip, PACS, requesting doctor.
-    if (m_hooks.imagesMarkedForDeletion) {
-        for (const QString &file : m_hooks.imagesMarkedForDeletion()) {
+    if (holdsAny(RecordPart::Captures)) {
+        CapturedImages captured;
+        for (RecordPart *part : parts())
+            part->read(captured);
+        for (const QString &file : captured.markedForDeletion) {
             if (Status removed = m_guard.removePath(file); !removed)
                 m_context.log->error(QStringLiteral("删除图片"), removed.error().logText());
         }
@@ -861,9 +867,9 @@ Status RecordLifecycle::nameEdited(const QString &name)
     const qlonglong id = m_examination.id();
     if (!user.B_EditReport)
         return refuse(SaveMode::Autosave, rightsText, rightsTitle);
-    if (!user.B_EditOtherReport && m_hooks.readForm && m_hooks.readForm().jianchadoc.trimmed() != user.name.trimmed())
+    if (!user.B_EditOtherReport && hasForm() && readForm().jianchadoc.trimmed() != user.name.trimmed())
         return refuse(SaveMode::Autosave, QStringLiteral("当前登录用户:") + user.name + QStringLiteral("与检查医生：")
-                                              + m_hooks.readForm().jianchadoc + QStringLiteral("不相符!无修改权限!"));
+                                              + readForm().jianchadoc + QStringLiteral("不相符!无修改权限!"));
     Result<StoredRecord> stored = m_repository.load(id);
     if (!stored) {
         m_context.log->error(QStringLiteral("姓名"), stored.error().logText());
@@ -956,6 +962,81 @@ void RecordLifecycle::saveShownRecord()
 {
     if (m_examination.isOpen())
         (void)SaveRecord(SaveMode::Interactive);
+}
+
+void RecordLifecycle::addPart(RecordPart *part, const QObject *owner)
+{
+    if (!part)
+        return;
+    m_parts.append({part, owner, owner != nullptr});
+}
+
+QList<RecordPart *> RecordLifecycle::parts() const
+{
+    QList<RecordPart *> live;
+    for (const PartEntry &entry : m_parts) {
+        if (entry.owned && !entry.owner)
+            continue;
+        // The form's part gives the whole form: it comes first.
+        if (entry.part->holds() & RecordPart::Form)
+            live.prepend(entry.part);
+        else
+            live.append(entry.part);
+    }
+    return live;
+}
+
+bool RecordLifecycle::holdsAny(int what) const
+{
+    for (RecordPart *part : parts())
+        if (part->holds() & what)
+            return true;
+    return false;
+}
+
+bool RecordLifecycle::hasForm() const
+{
+    return holdsAny(RecordPart::Form);
+}
+
+PatientRecord RecordLifecycle::readForm() const
+{
+    PatientRecord form;
+    for (RecordPart *part : parts())
+        part->read(form);
+    return form;
+}
+
+QString RecordLifecycle::reportFormat() const
+{
+    QString format;
+    for (RecordPart *part : parts())
+        part->readReportFormat(format);
+    return format;
+}
+
+void RecordLifecycle::showForm(const PatientRecord &form)
+{
+    for (RecordPart *part : parts())
+        part->show(form);
+}
+
+void RecordLifecycle::showReportTexts(const ReportTexts &texts)
+{
+    for (RecordPart *part : parts())
+        part->show(texts);
+}
+
+void RecordLifecycle::showPrintImages(const PrintImages &images)
+{
+    for (RecordPart *part : parts())
+        part->show(images);
+}
+
+void RecordLifecycle::showReportFormat(const QString &stored)
+{
+    for (RecordPart *part : parts())
+        part->showReportFormat(stored);
 }
 
 } // namespace sd

@@ -8,12 +8,14 @@
 #include "records/ExamFolderGuard.h"
 #include "records/PatientRecord.h"
 #include "records/RecordOpener.h"
+#include "records/RecordPart.h"
 #include "records/RecordRepository.h"
 #include "records/RecordSettings.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -24,8 +26,6 @@ namespace sd {
 class DbConnection;
 class ExaminationNumbers;
 class RunLog;
-
-using PrintImages = std::array<QImage, 6>;
 
 // What the lifecycle works on. Nothing here is owned; all of it outlives the lifecycle.
 struct RecordContext
@@ -44,32 +44,17 @@ struct RecordContext
     std::function<QDateTime()> clock = &QDateTime::currentDateTime;
 };
 
-// The other features the lifecycle calls. An empty hook means the feature is not in
-// the build: its step is skipped.
+// The services of other features the lifecycle calls (the record's data comes from its
+// parts, RecordPart). An empty hook means the feature is not in the build: its step is
+// skipped.
 struct RecordHooks
 {
-    // The patient form.
-    std::function<PatientRecord()> readForm;
-    std::function<void(const PatientRecord &)> showForm;
-    // The report editors.
-    std::function<ReportTexts()> readReportTexts;
-    std::function<void(const ReportTexts &)> showReportTexts;
-    // The six print-image boxes "img_rpt1".."img_rpt6" (a null image is an empty box).
-    std::function<PrintImages()> readPrintImages;
-    std::function<void(const PrintImages &)> showPrintImages;
-    // The chosen report format file name (status bar "报告格式").
-    std::function<QString()> reportFormat;
-    // A record was shown: its stored `rep_format` (empty for a new record, which takes
-    // the default format). The receiver checks the name before using it.
-    std::function<void(const QString &storedFormat)> showReportFormat;
     // The report-edit authorisation dialog; true when authorised.
     std::function<bool()> AuthoriseEdit;
     // Room marks (today's list): the room's capture / writing target becomes the record.
     std::function<void(qlonglong id, const QString &csid)> SetCaptureMark;
     std::function<void(qlonglong id, const QString &csid)> SetWritingMark;
-    // Captured images: how many the strip shows, which are marked for deletion, reload.
-    std::function<int()> capturedImageCount;
-    std::function<QStringList()> imagesMarkedForDeletion;
+    // Captured images: the strip reloads the record's folder.
     std::function<void(const QString &imageFolder)> reloadImages;
     // Server copy / PACS hand-over of a saved record.
     std::function<void(qlonglong id, const QString &csid)> sendToPacs;
@@ -97,6 +82,13 @@ public:
     RecordLifecycle(RecordContext context, CurrentExamination &examination, QObject *parent = nullptr);
 
     RecordHooks &hooks() { return m_hooks; }
+    // A feature's share of the record (not owned). owner, when given, is the object whose
+    // end ends the part: a part whose owner is gone is skipped.
+    void addPart(RecordPart *part, const QObject *owner = nullptr);
+    // The record as the parts hold it now: the form, the chosen report format.
+    PatientRecord readForm() const;
+    bool hasForm() const;
+    QString reportFormat() const;
     RecordContext &context() { return m_context; }
     CurrentExamination &examination() { return m_examination; }
     const ExamFolderGuard &folderGuard() const { return m_guard; }
@@ -188,6 +180,20 @@ private:
 
     RecordContext m_context;
     CurrentExamination &m_examination;
+    struct PartEntry
+    {
+        RecordPart *part = nullptr;
+        QPointer<const QObject> owner;
+        bool owned = false;
+    };
+    QList<PartEntry> m_parts;
+    // The live parts, the form's first.
+    QList<RecordPart *> parts() const;
+    bool holdsAny(int what) const;
+    void showForm(const PatientRecord &form);
+    void showReportTexts(const ReportTexts &texts);
+    void showPrintImages(const PrintImages &images);
+    void showReportFormat(const QString &stored);
     RecordRepository m_repository;
     ExamFolderGuard m_guard;
     RecordHooks m_hooks;

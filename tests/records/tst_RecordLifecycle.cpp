@@ -11,6 +11,7 @@
 #include "records/NumberClass.h"
 #include "records/RecordLifecycle.h"
 #include "records/RoomMarks.h"
+#include "support/RecordHookPart.h"
 #include "support/DatabaseFixture.h"
 #include "support/RecordStationFiles.h"
 
@@ -41,6 +42,7 @@ struct TestStation
     std::unique_ptr<ExaminationNumbers> numbers;
     CurrentExamination examination;
     std::unique_ptr<RecordLifecycle> lifecycle;
+    test::RecordHookPart part;
     PatientRecord form;
     ReportTexts texts;
     PrintImages images;
@@ -73,14 +75,15 @@ struct TestStation
         context.roots.serverImagePath = QStringLiteral("\\\\server\\share\\images");
         context.clock = [] { return fixedNow; };
         lifecycle = std::make_unique<RecordLifecycle>(std::move(context), examination);
+        lifecycle->addPart(&part);
         RecordHooks &hooks = lifecycle->hooks();
-        hooks.readForm = [this] { return form; };
-        hooks.showForm = [this](const PatientRecord &shown) { form = shown; };
-        hooks.readReportTexts = [this] { return texts; };
-        hooks.showReportTexts = [this](const ReportTexts &shown) { texts = shown; };
-        hooks.readPrintImages = [this] { return images; };
-        hooks.showPrintImages = [this](const PrintImages &shown) { images = shown; };
-        hooks.reportFormat = [] { return QStringLiteral("a4.fr3"); };
+        part.readForm = [this] { return form; };
+        part.showForm = [this](const PatientRecord &shown) { form = shown; };
+        part.readReportTexts = [this] { return texts; };
+        part.showReportTexts = [this](const ReportTexts &shown) { texts = shown; };
+        part.readPrintImages = [this] { return images; };
+        part.showPrintImages = [this](const PrintImages &shown) { images = shown; };
+        part.reportFormat = [] { return QStringLiteral("a4.fr3"); };
         hooks.SetCaptureMark = [this](qlonglong, const QString &csid) { marks.append(QStringLiteral("capture:") + csid); };
         hooks.SetWritingMark = [this](qlonglong, const QString &csid) { marks.append(QStringLiteral("writing:") + csid); };
         return {};
@@ -567,7 +570,7 @@ void tst_RecordLifecycle::saveChecks()
     station.form.jianchadoc = row.examiningDoctor;
     station.form.name = row.name;
     station.form.number = row.number;
-    station.lifecycle->hooks().reportFormat = [row] { return row.format; };
+    station.part.reportFormat = [row] { return row.format; };
     answer({});
     const QString before = text(fixture.connection(), id.value(), QStringLiteral("name"));
     const Status saved = station.lifecycle->SaveRecord();
@@ -639,7 +642,7 @@ void tst_RecordLifecycle::refusedSaveStopsCreation()
     QVERIFY(id.ok());
     station.form.name = QStringLiteral("孙七");
     station.examination.MarkEdited();
-    station.lifecycle->hooks().reportFormat = [] { return QStringLiteral("missing.fr3"); };
+    station.part.reportFormat = [] { return QStringLiteral("missing.fr3"); };
     answer({Messages::Yes});
     QVERIFY(!station.lifecycle->CreateRecord().ok());
     QCOMPARE(rowCount(fixture.connection()), 1);
@@ -999,7 +1002,7 @@ void tst_RecordLifecycle::openAsksBeforeLeaving()
         station.examination.MarkEdited();
     }
     if (row.refusedSave)
-        station.lifecycle->hooks().reportFormat = [] { return QStringLiteral("missing.fr3"); };
+        station.part.reportFormat = [] { return QStringLiteral("missing.fr3"); };
     answer(row.answers);
     const Status opened = station.lifecycle->OpenRecord(other);
     QCOMPARE(opened.ok(), row.opened);

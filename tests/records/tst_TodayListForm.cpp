@@ -7,6 +7,7 @@
 #include "records/RecordLifecycle.h"
 #include "records/TodayListController.h"
 #include "records/TodayListForm.h"
+#include "support/RecordHookPart.h"
 #include "support/DatabaseFixture.h"
 
 #include <QAction>
@@ -315,9 +316,11 @@ void tst_TodayListForm::openThroughLifecycle()
     context.roots.localImagePath = fixture.folder() + QStringLiteral("/images");
     RecordLifecycle lifecycle(context, examination);
     PatientRecord form;
-    lifecycle.hooks().readForm = [&form] { return form; };
-    lifecycle.hooks().showForm = [&form](const PatientRecord &shown) { form = shown; };
-    lifecycle.hooks().reportFormat = [] { return QStringLiteral("a4.fr3"); };
+    test::RecordHookPart part;
+    lifecycle.addPart(&part);
+    part.readForm = [&form] { return form; };
+    part.showForm = [&form](const PatientRecord &shown) { form = shown; };
+    part.reportFormat = [] { return QStringLiteral("a4.fr3"); };
     lifecycle.hooks().SetCaptureMark = [&h](qlonglong, const QString &csid) { QVERIFY(h.controller->marks().SetCaptureMark(csid, true).ok()); };
     lifecycle.hooks().SetWritingMark = [&h](qlonglong, const QString &csid) { QVERIFY(h.controller->marks().SetWritingMark(csid, true).ok()); };
     h.controller->setOpener([&lifecycle](qlonglong id, const QString &) { return lifecycle.OpenRecord(id).ok(); });

@@ -18,6 +18,7 @@
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
 #include "records/RecordLifecycle.h"
+#include "support/RecordHookPart.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSoundPlayer.h"
@@ -243,12 +244,14 @@ void tst_PrintSetupWiring::printSlotsFollowTheRecord()
     context.roots.localVideoPath = fixture.dir.filePath(QStringLiteral("videos"));
     RecordLifecycle lifecycle(std::move(context), examination);
     PatientRecord form;
-    lifecycle.hooks().readForm = [&form] { return form; };
-    lifecycle.hooks().showForm = [&form](const PatientRecord &shown) { form = shown; };
-    lifecycle.hooks().reportFormat = [&fixture] { return fixture.printSetup->currentFormat(); };
+    test::RecordHookPart part;
+    lifecycle.addPart(&part);
+    part.readForm = [&form] { return form; };
+    part.showForm = [&form](const PatientRecord &shown) { form = shown; };
+    part.reportFormat = [&fixture] { return fixture.printSetup->currentFormat(); };
     fixture.printSetup->joinRecord(lifecycle);
     PrintImageSlots &slotState = *fixture.window->capturePage()->printSlots;
-    RecordWiring::joinPrintSlots(lifecycle.hooks(), slotState);
+    RecordWiring::joinPrintSlots(lifecycle, slotState);
     fixture.examinationFolder = [&examination] { return examination.imageFolder(); };
     CaptureWiring *capture = fixture.window->capture();
     QVERIFY(capture);

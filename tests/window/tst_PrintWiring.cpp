@@ -14,6 +14,7 @@
 #include "records/ExaminationNumbers.h"
 #include "records/RecordLifecycle.h"
 #include "records/TPatientForm.h"
+#include "support/RecordHookPart.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakePlatform.h"
 #include "support/MessageRecorder.h"
@@ -55,6 +56,7 @@ struct PrintStation
     std::unique_ptr<ExaminationNumbers> numbers;
     CurrentExamination examination;
     std::unique_ptr<RecordLifecycle> lifecycle;
+    test::RecordHookPart part;
     std::unique_ptr<PrintWiring> printing;
     TPatientForm *patientForm = nullptr;
     PatientRecord form;
@@ -111,15 +113,15 @@ struct PrintStation
         context.roots.localVideoPath = folder.filePath(QStringLiteral("videos"));
         context.clock = [] { return now; };
         lifecycle = std::make_unique<RecordLifecycle>(std::move(context), examination);
-        RecordHooks &hooks = lifecycle->hooks();
-        hooks.readForm = [this] { return form; };
-        hooks.showForm = [this](const PatientRecord &shown) {
+        lifecycle->addPart(&part);
+        part.readForm = [this] { return form; };
+        part.showForm = [this](const PatientRecord &shown) {
             const QDateTime date = form.baogaoriqi;
             form = shown;
             if (date.isValid())
                 form.baogaoriqi = date;
         };
-        hooks.reportFormat = [] { return QStringLiteral("a4.fr3"); };
+        part.reportFormat = [] { return QStringLiteral("a4.fr3"); };
 
         printing = std::make_unique<PrintWiring>(*window, station, connection, lifecycle.get(), &examination,
                                                  &desktop);

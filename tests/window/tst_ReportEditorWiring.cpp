@@ -13,6 +13,7 @@
 #include "report/TemplateFeature.h"
 #include "report/TemplateInserter.h"
 #include "report/TemplateTreePanel.h"
+#include "support/RecordHookPart.h"
 #include "support/DatabaseFixture.h"
 #include "support/RecordStationFiles.h"
 #include "support/FakeTemplateRepository.h"
@@ -46,6 +47,7 @@ struct EditorStation
     std::unique_ptr<ExaminationNumbers> numbers;
     CurrentExamination examination;
     std::unique_ptr<RecordLifecycle> lifecycle;
+    test::RecordHookPart part;
     PatientRecord form;
     QTabWidget pages;
     CapturePage *capturePage = nullptr;
@@ -76,10 +78,10 @@ struct EditorStation
         context.roots.localImagePath = folder.filePath(QStringLiteral("images"));
         context.roots.localVideoPath = folder.filePath(QStringLiteral("videos"));
         lifecycle = std::make_unique<RecordLifecycle>(std::move(context), examination);
-        RecordHooks &hooks = lifecycle->hooks();
-        hooks.readForm = [this] { return form; };
-        hooks.showForm = [this](const PatientRecord &shown) { form = shown; };
-        hooks.reportFormat = [] { return QStringLiteral("a4.fr3"); };
+        lifecycle->addPart(&part);
+        part.readForm = [this] { return form; };
+        part.showForm = [this](const PatientRecord &shown) { form = shown; };
+        part.reportFormat = [] { return QStringLiteral("a4.fr3"); };
 
         capturePage = new CapturePage;
         pages.addTab(capturePage, QStringLiteral("新病人"));

@@ -8,6 +8,7 @@
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
 #include "records/RecordLifecycle.h"
+#include "support/RecordHookPart.h"
 #include "support/DatabaseFixture.h"
 #include "support/RecordStationFiles.h"
 
@@ -80,9 +81,11 @@ void tst_ReportMemos::memosSavedAndShownWithRecord()
     CurrentExamination examination;
     RecordLifecycle lifecycle(std::move(context), examination);
     PatientRecord form;
-    lifecycle.hooks().readForm = [&form] { return form; };
-    lifecycle.hooks().showForm = [&form](const PatientRecord &shown) { form = shown; };
-    lifecycle.hooks().reportFormat = [] { return QStringLiteral("a4.fr3"); };
+    test::RecordHookPart part;
+    lifecycle.addPart(&part);
+    part.readForm = [&form] { return form; };
+    part.showForm = [&form](const PatientRecord &shown) { form = shown; };
+    part.reportFormat = [] { return QStringLiteral("a4.fr3"); };
 
     QTabWidget pages;
     auto *capturePage = new CapturePage;

@@ -14,6 +14,32 @@
 
 namespace sd {
 
+namespace {
+
+// The captured images as the record's part: the saved count ("ExFiedInt1") is what
+// stays, the same save removes the images marked for deletion. Lives with the buffer.
+class CapturedImagesPart : public QObject, public RecordPart
+{
+public:
+    explicit CapturedImagesPart(CaptureBuffer &buffer)
+        : QObject(&buffer)
+        , m_buffer(buffer)
+    {
+    }
+    using RecordPart::read;
+    int holds() const override { return Captures; }
+    void read(CapturedImages &images) override
+    {
+        images.keptCount = m_buffer.keptCount();
+        images.markedForDeletion = m_buffer.markedForDeletion();
+    }
+
+private:
+    CaptureBuffer &m_buffer;
+};
+
+} // namespace
+
 CaptureFeature::CaptureFeature() = default;
 CaptureFeature::~CaptureFeature() = default;
 
@@ -72,12 +98,8 @@ void CaptureFeature::attach(FeatureContext &context)
         return;
     CurrentExamination &examination = context.examination;
     if (RecordLifecycle *lifecycle = context.find<RecordLifecycle>(); lifecycle && capture->buffer()) {
-        RecordHooks &hooks = lifecycle->hooks();
-        CaptureBuffer *buffer = capture->buffer();
-        // The saved count ("ExFiedInt1") is what stays: the same save removes the images
-        // marked for deletion.
-        hooks.capturedImageCount = [buffer] { return buffer->keptCount(); };
-        hooks.imagesMarkedForDeletion = [buffer] { return buffer->markedForDeletion(); };
+        auto *part = new CapturedImagesPart(*capture->buffer());
+        lifecycle->addPart(part, part);
     }
     // Showing a record and setting its folders are two signals, in either order
     // (creation shows first, opening sets the folders first). The strip is reloaded once,

@@ -240,12 +240,7 @@ void ReportEditorWiring::joinRecord(RecordLifecycle &lifecycle, CurrentExaminati
 {
     m_examination = &examination;
     m_lifecycle = &lifecycle;
-    RecordHooks &hooks = lifecycle.hooks();
-    hooks.readReportTexts = [this] {
-        prepareForSave();
-        return readTexts();
-    };
-    hooks.showReportTexts = [this](const ReportTexts &texts) { showTexts(texts); };
+    lifecycle.addPart(this, this);
     for (ReportEditor *editor : {m_findings.data(), m_impression.data()}) {
         if (!editor)
             continue;
@@ -254,6 +249,13 @@ void ReportEditorWiring::joinRecord(RecordLifecycle &lifecycle, CurrentExaminati
                 m_examination->MarkEdited();
         });
     }
+}
+
+void ReportEditorWiring::read(ReportTexts &texts)
+{
+    // Trailing blank lines go before the texts are read (a change of the editors).
+    prepareForSave();
+    texts = readTexts();
 }
 
 void ReportEditorWiring::joinTemplates(TemplateFeature &templates)
@@ -269,7 +271,7 @@ void ReportEditorWiring::joinTemplates(TemplateFeature &templates)
     // "正常部位" lists the parts entered for the record on the patient panel.
     if (templates.panel()) {
         templates.panel()->setPartTextSource([this] {
-            return m_lifecycle && m_lifecycle->hooks().readForm ? m_lifecycle->hooks().readForm().jianchapart : QString();
+            return m_lifecycle ? m_lifecycle->readForm().jianchapart : QString();
         });
     }
     templates.setReportDocuments(m_findings ? m_findings->document() : nullptr,

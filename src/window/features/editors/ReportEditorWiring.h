@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/RecordPart.h"
+
 #include "records/CurrentExamination.h"
 #include "records/PatientRecord.h"
 #include "records/RecordLifecycle.h"
@@ -26,7 +28,7 @@ class Tmainform;
 // "提示" of the lower page control of "新病人"; the tool button "报告页面" moves them to
 // the page "填写报告" (caption "显示视频") and back. Saving and opening a record store
 // and load both as RTF and plain text; every edit by the user marks the record edited.
-class ReportEditorWiring : public QObject
+class ReportEditorWiring : public QObject, public RecordPart
 {
     Q_OBJECT
 
@@ -62,6 +64,12 @@ public:
     void joinTemplates(TemplateFeature &templates);
 
     ReportTexts readTexts() const;
+    // The record's report texts (RecordPart): a save first prepares the editors.
+    using RecordPart::read;
+    using RecordPart::show;
+    int holds() const override { return Texts; }
+    void read(ReportTexts &texts) override;
+    void show(const ReportTexts &texts) override { showTexts(texts); }
     void showTexts(const ReportTexts &texts);
 
     // A report text kept in a text column as the RTF bytes: seven-bit text stays as it

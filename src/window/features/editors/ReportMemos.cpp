@@ -188,27 +188,27 @@ ReportMemos *ReportMemos::create(Tmainform &window, Station &station)
 void ReportMemos::joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination)
 {
     m_examination = &examination;
-    RecordHooks &hooks = lifecycle.hooks();
-    SD_ASSERT(hooks.readForm && hooks.showForm, return);
-    hooks.readForm = [this, read = hooks.readForm] {
-        PatientRecord form = read();
-        form.jianyi = m_advice->toPlainText();
-        form.ExFiedNvarchar0 = m_critical->toPlainText();
-        return form;
-    };
-    hooks.showForm = [this, show = hooks.showForm](const PatientRecord &form) {
-        show(form);
-        m_loading = true;
-        m_advice->setPlainText(form.jianyi);
-        m_critical->setPlainText(form.ExFiedNvarchar0);
-        m_loading = false;
-    };
+    lifecycle.addPart(this, this);
     for (QPlainTextEdit *edit : {m_advice, m_critical}) {
         connect(edit, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_loading && m_examination)
                 m_examination->MarkEdited();
         });
     }
+}
+
+void ReportMemos::read(PatientRecord &form)
+{
+    form.jianyi = m_advice->toPlainText();
+    form.ExFiedNvarchar0 = m_critical->toPlainText();
+}
+
+void ReportMemos::show(const PatientRecord &form)
+{
+    m_loading = true;
+    m_advice->setPlainText(form.jianyi);
+    m_critical->setPlainText(form.ExFiedNvarchar0);
+    m_loading = false;
 }
 
 void ReportMemos::report(const Status &status)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/RecordPart.h"
+
 #include "report/SuggestionList.h"
 
 #include <QObject>
@@ -27,7 +29,7 @@ class Tmainform;
 // The suggestion list is read from "建议.lst" each time the page is shown; a
 // double-click appends the chosen text as the memo's last line; its menu `Popu_JianYi`
 // has "增加" (once, saved), "删除" (saved) and "保存".
-class ReportMemos : public QObject
+class ReportMemos : public QObject, public RecordPart
 {
     Q_OBJECT
 
@@ -40,14 +42,19 @@ public:
     QComboBox *suggestions() const { return m_suggestions; }
     QMenu *suggestionMenu() const { return m_menu; }
 
-    // The memos are saved and shown with the record (around the patient form's hooks,
-    // which must be set already); typing in them marks the record edited.
+    // The memos are saved and shown with the record (their columns of the form, as a
+    // record part); typing in them marks the record edited.
     void joinRecord(RecordLifecycle &lifecycle, CurrentExamination &examination);
     // The suggestion panel (the advice memo and its list) moves with the editors: in the
     // report layout it sits below them on "填写报告", otherwise on "其它".
     void joinLayout(ReportEditorWiring &editors);
 
     void reloadSuggestions();
+    using RecordPart::read;
+    using RecordPart::show;
+    int holds() const override { return 0; }
+    void read(PatientRecord &form) override;
+    void show(const PatientRecord &form) override;
     // Double-click: the list's current text as a new last line of R_JY_memo.
     void appendSuggestion();
     void addSuggestion();

@@ -98,8 +98,8 @@ Result<QString> PrintWiring::templateFile(const QString &storedFormat) const
     QString format = storedFormat.trimmed();
     if (format.isEmpty() && m_hooks.reportFormat)
         format = m_hooks.reportFormat().trimmed();
-    if (format.isEmpty() && m_lifecycle && m_lifecycle->hooks().reportFormat)
-        format = m_lifecycle->hooks().reportFormat().trimmed();
+    if (format.isEmpty() && m_lifecycle)
+        format = m_lifecycle->reportFormat().trimmed();
     if (format.isEmpty())
         format = ReportFormats::defaultFormat(m_station.settings());
     // The stored name comes from the database: only a plain file name of the folder.
@@ -112,10 +112,9 @@ bool PrintWiring::PreviewReport()
         return false;
     const TLoginQX &user = m_station.user();
     const ReportPrintSettings settings = ReportPrintSettings::read(m_station.settings());
-    RecordHooks &recordHooks = m_lifecycle->hooks();
     auto input = [&] {
         PreviewChecks::Input in;
-        const PatientRecord form = recordHooks.readForm ? recordHooks.readForm() : PatientRecord{};
+        const PatientRecord form = m_lifecycle->readForm();
         in.user = &user;
         in.now = m_lifecycle->context().clock ? m_lifecycle->context().clock() : QDateTime::currentDateTime();
         in.forcePositiveFlag = settings.forcePositiveFlag;
@@ -199,7 +198,7 @@ bool PrintWiring::PreviewReport()
                              ? m_hooks.reportTitle()
                              : m_station.settings().ReadString(QStringLiteral("/config/ReportTitle"),
                                                                QStringLiteral("报告标题"), QStringLiteral("超声检查报告单"));
-    const PatientRecord form = recordHooks.readForm ? recordHooks.readForm() : PatientRecord{};
+    const PatientRecord form = m_lifecycle->readForm();
     m_station.log().add(mainformTitle(),
                         QStringLiteral("打印预览:pid=%1 name=%2").arg(m_examination->id()).arg(form.name));
     const Result<QVariantMap> row = ReportStateRepository(m_main).recordRow(record.id);
@@ -319,8 +318,8 @@ void PrintWiring::sendFeeRequest()
     // text message ("YYZ#TRUE"/"YYZ#FALSE").
     const QString title = QStringLiteral("防漏费系统");
     PatientRecord form;
-    if (m_lifecycle && m_lifecycle->hooks().readForm)
-        form = m_lifecycle->hooks().readForm();
+    if (m_lifecycle)
+        form = m_lifecycle->readForm();
     const QString request = QStringLiteral("YZP") + QStringLiteral("#xm_") + form.name + QStringLiteral("#xb_") + form.sex
                             + QStringLiteral("#nl_") + form.age + QStringLiteral("#kdys_") + form.shenqingdoc;
     const Status sent = m_hub ? m_hub->sendTo(feePeerName(), IpcMessage::fromText(IpcMessage::Text, request))

@@ -61,7 +61,7 @@ void PrintSetupWiring::buildCommands()
 
 void PrintSetupWiring::joinRecord(RecordLifecycle &lifecycle)
 {
-    lifecycle.hooks().showReportFormat = [this](const QString &stored) { showRecordFormat(stored); };
+    lifecycle.addPart(this, this);
 }
 
 QString PrintSetupWiring::currentFormat() const

@@ -3,6 +3,7 @@
 #include "core/Result.h"
 #include "output/ReportFormats.h"
 #include "output/ReportTitles.h"
+#include "records/RecordPart.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@ class Tmainform;
 // pickers "报告格式" and "报告标题", and "修改报告格式" (the dialog Tfixreportform).
 // The preview and printing ask it, widget-free, for the current title, the chosen
 // format and its checked file. GUI thread; the window owns it (parented to it).
-class PrintSetupWiring : public QObject
+class PrintSetupWiring : public QObject, public RecordPart
 {
     Q_OBJECT
 
@@ -34,6 +35,10 @@ public:
     // The record's format: new records take the default, opened ones their checked
     // `rep_format`. Call once the record lifecycle exists.
     void joinRecord(RecordLifecycle &lifecycle);
+
+    // RecordPart: a shown record's stored format picks the status bar's format.
+    int holds() const override { return 0; }
+    void showReportFormat(const QString &stored) override { showRecordFormat(stored); }
 
     // The title the report prints ("reportTitle").
     QString currentTitle() const { return m_titles.currentTitle(); }

@@ -31,6 +31,61 @@
 
 namespace sd {
 
+class RecordWiring::FormPart : public RecordPart
+{
+public:
+    explicit FormPart(RecordWiring &wiring)
+        : m_wiring(wiring)
+    {
+    }
+    using RecordPart::read;
+    using RecordPart::show;
+    int holds() const override { return Form | Format; }
+    void read(PatientRecord &form) override
+    {
+        if (m_wiring.m_form)
+            form = m_wiring.m_form->values();
+    }
+    void show(const PatientRecord &form) override
+    {
+        if (m_wiring.m_form)
+            m_wiring.m_form->showRecord(form);
+    }
+    // The format chosen in the status bar ("报告格式").
+    void readReportFormat(QString &format) const override
+    {
+        if (m_wiring.m_window)
+            format = m_wiring.m_window->statusPanes()->reportFormat->currentText();
+    }
+
+private:
+    RecordWiring &m_wiring;
+};
+
+namespace {
+
+// The six print-image slots as the record's print images.
+class PrintSlotsPart : public QObject, public RecordPart
+{
+public:
+    explicit PrintSlotsPart(PrintImageSlots &printSlots)
+        : QObject(&printSlots)
+        , m_slots(printSlots)
+    {
+    }
+    using RecordPart::read;
+    using RecordPart::show;
+    int holds() const override { return Images; }
+    // The slots hold the full pictures: the save writes them, not the boxes' scaled copies.
+    void read(PrintImages &images) override { images = m_slots.images(); }
+    void show(const PrintImages &images) override { m_slots.setImages(images); }
+
+private:
+    PrintImageSlots &m_slots;
+};
+
+} // namespace
+
 RecordWiring::RecordWiring(Station &station, CurrentExamination &examination, QObject *parent)
     : QObject(parent)
     , m_station(station)
@@ -82,14 +137,10 @@ void RecordWiring::attach(Tmainform &window)
     layout->addWidget(m_form);
     fillPickLists();
 
+    m_formPart = std::make_unique<FormPart>(*this);
+    m_lifecycle->addPart(m_formPart.get());
+    joinPrintSlots(*m_lifecycle, *window.capturePage()->printSlots);
     RecordHooks &hooks = m_lifecycle->hooks();
-    hooks.readForm = [this] { return m_form ? m_form->values() : PatientRecord(); };
-    hooks.showForm = [this](const PatientRecord &form) {
-        if (m_form)
-            m_form->showRecord(form);
-    };
-    hooks.reportFormat = [this] { return m_window ? m_window->statusPanes()->reportFormat->currentText() : QString(); };
-    joinPrintSlots(hooks, *window.capturePage()->printSlots);
     hooks.checkConnection = [dm] { (void)dm->CheckConnection(); };
     // Saving a finished report past the edit time limit asks for the second password.
     hooks.AuthoriseEdit = [this] { return AuthoriseEdit(m_station, m_station.user(), m_window); };
@@ -173,15 +224,10 @@ void RecordWiring::attach(Tmainform &window)
     });
 }
 
-void RecordWiring::joinPrintSlots(RecordHooks &hooks, PrintImageSlots &printSlots)
+void RecordWiring::joinPrintSlots(RecordLifecycle &lifecycle, PrintImageSlots &printSlots)
 {
-    // The slots hold the full pictures: the save writes them, not the boxes' scaled copies.
-    QPointer<PrintImageSlots> guarded(&printSlots);
-    hooks.readPrintImages = [guarded] { return guarded ? guarded->images() : PrintImages(); };
-    hooks.showPrintImages = [guarded](const PrintImages &images) {
-        if (guarded)
-            guarded->setImages(images);
-    };
+    auto *part = new PrintSlotsPart(printSlots);
+    lifecycle.addPart(part, part);
 }
 
 void RecordWiring::fillPickLists()

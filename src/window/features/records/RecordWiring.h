@@ -15,7 +15,6 @@ namespace sd {
 class CurrentExamination;
 class DesktopOpener;
 class PrintImageSlots;
-struct RecordHooks;
 class ExaminationNumbers;
 class RecordLifecycle;
 class Station;
@@ -45,8 +44,8 @@ public:
     ExaminationNumbers *numbers() const { return m_numbers.get(); }
 
     // The record's print images are the six print-image slots: read by the save, set
-    // when a record is created or opened.
-    static void joinPrintSlots(RecordHooks &hooks, PrintImageSlots &printSlots);
+    // when a record is created or opened (a record part that lives as long as the slots).
+    static void joinPrintSlots(RecordLifecycle &lifecycle, PrintImageSlots &printSlots);
 
     // After "切换用户": the examining doctor becomes the new user, and the examining- and
     // reviewing-doctor pickers follow the new user's rights.
@@ -71,6 +70,9 @@ private:
     CurrentExamination *m_examination = nullptr;
     std::unique_ptr<ExaminationNumbers> m_numbers;
     std::unique_ptr<RecordLifecycle> m_lifecycle;
+    // The patient form and the chosen report format as the record's part.
+    class FormPart;
+    std::unique_ptr<FormPart> m_formPart;
     DesktopOpener *m_desktop = nullptr;
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "records/PatientRecord.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace sd {
+
+// The six print-image boxes "img_rpt1".."img_rpt6" (a null image is an empty box).
+using PrintImages = std::array<QImage, 6>;
+
+// The images captured into the shown examination, as the save counts and cleans them.
+struct CapturedImages
+{
+    int keptCount = 0;              // "ExFiedInt1": what stays after the save
+    QStringList markedForDeletion;  // removed by the same save
+};
+
+// A feature's share of the examination record. The record lifecycle reads every part
+// when it saves (and compares before leaving a record) and shows every part when a
+// record is created, opened or cleared. The part that provides the patient form is read
+// first (it gives the whole form); the others add or show their own fields, so the
+// order of the others does not matter. Every method has an empty default: a part
+// overrides what it holds. GUI thread.
+class RecordPart
+{
+public:
+    virtual ~RecordPart() = default;
+
+    // What the part holds; the lifecycle skips a step that no part holds (no form: no
+    // form checks; no report texts: the text columns are not written).
+    enum Holds { Form = 1, Texts = 2, Images = 4, Format = 8, Captures = 16 };
+    virtual int holds() const = 0;
+    virtual void read(PatientRecord &form) { (void)form; }
+    virtual void show(const PatientRecord &form) { (void)form; }
+    // The findings and impression texts.
+    virtual void read(ReportTexts &texts) { (void)texts; }
+    virtual void show(const ReportTexts &texts) { (void)texts; }
+    virtual void read(PrintImages &images) { (void)images; }
+    virtual void show(const PrintImages &images) { (void)images; }
+    // The chosen report format file name; a shown record's stored `rep_format` (empty
+    // for a new record: the default format). The receiver checks the name before use.
+    virtual void readReportFormat(QString &format) const { (void)format; }
+    virtual void showReportFormat(const QString &stored) { (void)stored; }
+    virtual void read(CapturedImages &images) { (void)images; }
+};
+
+} // namespace sd
