@@ -131,25 +131,33 @@ Result<TodayListRows> readAll(SqlStatement &statement)
     return result;
 }
 
-// Runs statement in a read-only transaction that is always rolled back; read takes the
-// rows off the executed statement.
-template <typename Read>
-auto runReadOnly(DbConnection &connection, SqlStatement &statement, Read read) -> decltype(read(statement))
+// Runs work in a read-only transaction that is always rolled back; work finishes its
+// statements.
+template <typename Work>
+auto inReadOnly(DbConnection &connection, Work work) -> decltype(work())
 {
     DbTransaction transaction(connection, DbTransaction::Mode::ReadOnly);
     if (!transaction.began())
         return transaction.began().error();
+    auto result = work();
+    transaction.rollback();
+    return result;
+}
+
+// Executes statement and reads every row (inside a transaction of the caller's).
+Result<TodayListRows> execAndRead(SqlStatement &statement)
+{
     if (Status ran = statement.exec(); !ran)
         return ran.error();
-    auto rows = read(statement);
+    Result<TodayListRows> rows = readAll(statement);
     statement.query().finish();
-    transaction.rollback();
     return rows;
 }
 
+// Runs statement in a read-only transaction that is always rolled back.
 Result<TodayListRows> runReadOnly(DbConnection &connection, SqlStatement &statement)
 {
-    return runReadOnly(connection, statement, readAll);
+    return inReadOnly(connection, [&] { return execAndRead(statement); });
 }
 
 // The list's conditions after the base statement, without the order.
@@ -281,50 +289,48 @@ Result<TodayListKeyed> TodayListRepository::searchKeyed(const QString &base, con
 
     // Only the key column of the listed rows: both back ends fold a plain inner
     // statement into the outer one, so its other columns are never computed (SQLite
-    // then reads the keys from the room and date index alone).
+    // then reads the keys from the room and date index alone). The keys and the first
+    // page are read in one transaction.
     SqlStatement keys(m_connection, QStringLiteral("Btn_today_Select_keys"),
                       QStringLiteral("SELECT sd_list.id FROM (\n") + listed + QStringLiteral("\n) AS sd_list ORDER BY sd_list.id DESC"));
     bindFilter(keys, filter);
-    struct Keys
-    {
-        bool usable = true;
-        QList<qlonglong> ids;
-    };
-    Result<Keys> read = runReadOnly(m_connection, keys, [](SqlStatement &statement) -> Result<Keys> {
-        Keys keys;
-        QSqlQuery &query = statement.query();
-        while (statement.next()) {
+    Result<TodayListKeyed> keyed = inReadOnly(m_connection, [&]() -> Result<TodayListKeyed> {
+        if (Status ran = keys.exec(); !ran)
+            return ran.error();
+        TodayListKeyed result;
+        QSqlQuery &query = keys.query();
+        while (keys.next()) {
             bool ok = false;
             const qlonglong id = query.value(0).toLongLong(&ok);
             if (!ok) {
-                keys.usable = false;
-                break;
+                query.finish();
+                return TodayListKeyed();
             }
-            keys.ids.append(id);
+            result.ids.append(id);
         }
-        return keys;
+        query.finish();
+        if (result.ids.isEmpty())
+            return TodayListKeyed();
+        Result<TodayListRows> first = readRowsOf(checked.value(), result.ids.mid(0, qMax(0, firstRows)), 0);
+        if (!first)
+            return first.error();
+        // The statement's id column must name the records it selects by: a site
+        // statement whose "id" is something else is read whole.
+        const int idColumn = idColumnOf(first.value().columns);
+        for (qsizetype i = 0; i < first.value().rows.size(); ++i) {
+            bool ok = false;
+            if (idColumn < 0 || first.value().rows.at(i).value(idColumn).toLongLong(&ok) != result.ids.at(i) || !ok)
+                return TodayListKeyed();
+        }
+        result.keyed = true;
+        result.first = std::move(first.value());
+        return result;
     });
-    // No id column, one that is not an integer, or several: the list is read whole
-    // (which also reports a statement that is broken).
-    if (!read || !read.value().usable || read.value().ids.isEmpty())
+    // No id column, one that is not an integer, several, or no row: the list is read
+    // whole (which also reports a statement that is broken).
+    if (!keyed || !keyed.value().keyed)
         return whole();
-
-    TodayListKeyed result;
-    result.keyed = true;
-    result.ids = std::move(read.value().ids);
-    Result<TodayListRows> first = rowsOf(base, result.ids.mid(0, qMax(0, firstRows)));
-    if (!first)
-        return first.error();
-    // The statement's id column must name the records it selects by: a site statement
-    // whose "id" is something else (or rows changed in between) is read whole.
-    const int idColumn = idColumnOf(first.value().columns);
-    for (qsizetype i = 0; i < first.value().rows.size(); ++i) {
-        bool ok = false;
-        if (idColumn < 0 || first.value().rows.at(i).value(idColumn).toLongLong(&ok) != result.ids.at(i) || !ok)
-            return whole();
-    }
-    result.first = std::move(first.value());
-    return result;
+    return keyed;
 }
 
 Result<TodayListRows> TodayListRepository::rowsOf(const QString &base, const QList<qlonglong> &ids, int skip)
@@ -332,6 +338,11 @@ Result<TodayListRows> TodayListRepository::rowsOf(const QString &base, const QLi
     Result<QString> checked = checkSiteStatement(base);
     if (!checked)
         return checked.error();
+    return inReadOnly(m_connection, [&] { return readRowsOf(checked.value(), ids, skip); });
+}
+
+Result<TodayListRows> TodayListRepository::readRowsOf(const QString &checked, const QList<qlonglong> &ids, int skip)
+{
     QList<qlonglong> distinct;
     distinct.reserve(ids.size());
     QSet<qlonglong> seen;
@@ -348,10 +359,10 @@ Result<TodayListRows> TodayListRepository::rowsOf(const QString &base, const QLi
     for (qsizetype i = 0; i < distinct.size(); ++i)
         in += (i ? QStringLiteral(", :k") : QStringLiteral(":k")) + QString::number(i);
     SqlStatement statement(m_connection, QStringLiteral("Btn_today_Select_rows"),
-                           checked.value() + QStringLiteral(" WHERE id IN (") + in + QLatin1Char(')') + newestFirst);
+                           checked + QStringLiteral(" WHERE id IN (") + in + QLatin1Char(')') + newestFirst);
     for (qsizetype i = 0; i < distinct.size(); ++i)
         statement.bind(QStringLiteral("k") + QString::number(i), distinct.at(i));
-    Result<TodayListRows> read = runReadOnly(m_connection, statement);
+    Result<TodayListRows> read = execAndRead(statement);
     if (!read)
         return read.error();
 

@@ -86,6 +86,9 @@ public:
     Result<TodayListRows> quickSearch(const QString &base, QuickSearchKind kind, const QString &text);
 
 private:
+    // rowsOf() inside the caller's transaction; checked: the checked base statement.
+    Result<TodayListRows> readRowsOf(const QString &checked, const QList<qlonglong> &ids, int skip);
+
     DbConnection &m_connection;
     QString m_sqlFolder;
 };
