@@ -2,14 +2,16 @@
 // generated patient rows, on SQLite and (with SONODESK_TEST_PG) PostgreSQL, through the
 // station's statement layer and through the sqlite3/psql command-line programs. Also the
 // today list as the tab runs it (TodayListRepository: the built-in statement, read-only
-// transaction, one day and the default hundred days), the quick search by each of its
-// four columns, and a room-mark move (RoomMarks).
+// transaction, one day and the default hundred days: the keys and the first page as the
+// tab shows them, the whole list read, and the same statement read raw), the quick
+// search by each of its four columns, and a room-mark move (RoomMarks).
 #include "support/DatabaseFixture.h"
 #include "app/DbConnection.h"
 #include "app/DbSchema.h"
 #include "app/SqlDialect.h"
 #include "app/SqlStatement.h"
 #include "records/RoomMarks.h"
+#include "records/TodayListModel.h"
 #include "records/TodayListRepository.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -153,7 +157,89 @@ TodayListFilter todayFilter(int days)
     return TodayListFilter{room, day.addDays(1 - days), day, false, false, {}};
 }
 
-void runTodayRepository(benchmark::State &state, Backend &backend)
+constexpr int pageRows = 200;
+// The rows a grid of the tab's usual size shows at once.
+constexpr int screenRows = 40;
+
+// What "检索" does before the grid is painted, and the grid's first screen: the keys of
+// the list, the first page, the model, the texts and marks of the rows on screen.
+qint64 showTab(TodayListRepository &repository, TodayListModel &model, const TodayListFilter &filter, QString *error = nullptr)
+{
+    const QString base = TodayListRepository::builtInStatement();
+    Result<TodayListKeyed> keyed = repository.searchKeyed(base, filter, pageRows);
+    if (!keyed) {
+        if (error)
+            *error = keyed.error().logText();
+        return -1;
+    }
+    model.setKeyedRows(
+        std::move(keyed.value()),
+        [&repository, base](const QList<qlonglong> &ids, int skip) { return repository.rowsOf(base, ids, skip); },
+        pageRows, QStringLiteral("1"), 100);
+    for (int row = 0; row < qMin(screenRows, model.rowCount()); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column)
+            benchmark::DoNotOptimize(model.data(model.index(row, column)));
+        benchmark::DoNotOptimize(model.data(model.index(row, model.nameColumn()), TodayListModel::CaptureMarkRole));
+        benchmark::DoNotOptimize(model.data(model.index(row, 0), TodayListModel::PrintedRole));
+    }
+    return model.rowCount();
+}
+
+// The whole list read into the model (a site statement without ids; the export reads
+// every row too).
+qint64 readWhole(TodayListRepository &repository, TodayListModel &model, const TodayListFilter &filter, QString *error = nullptr)
+{
+    Result<TodayListRows> rows = repository.search(TodayListRepository::builtInStatement(), filter);
+    if (!rows) {
+        if (error)
+            *error = rows.error().logText();
+        return -1;
+    }
+    model.setRows(std::move(rows.value()), QStringLiteral("1"), 100);
+    return model.rowCount();
+}
+
+// The list statement as the repository writes it out, run plainly in process: every
+// row and every value taken off the driver, nothing kept.
+qint64 readRaw(Backend &backend, const QString &sql, const TodayListFilter &filter)
+{
+    SqlStatement statement(*backend.connection, QStringLiteral("raw"), sql);
+    statement.bindText(QStringLiteral("room"), filter.roomName);
+    const auto range = SqlDialect::dayRange(filter.from, filter.to);
+    statement.bindText(QStringLiteral("dayFrom"), range.first).bindText(QStringLiteral("dayTo"), range.second);
+    if (!statement.exec())
+        return -1;
+    qint64 rows = 0;
+    QSqlQuery &query = statement.query();
+    const int columns = query.record().count();
+    while (statement.next()) {
+        for (int column = 0; column < columns; ++column)
+            benchmark::DoNotOptimize(query.value(column));
+        ++rows;
+    }
+    return rows;
+}
+
+QString listStatement(Backend &backend, const TodayListFilter &filter)
+{
+    const QString sqlFolder = folder->filePath(QStringLiteral("sql"));
+    TodayListRepository repository(*backend.connection, sqlFolder);
+    if (!repository.search(TodayListRepository::builtInStatement(), filter))
+        return {};
+    QFile in(QDir(sqlFolder).filePath(QStringLiteral("Today1sql.sql")));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QString sql;
+    for (const QString &line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("-- :")))
+            sql += line + QLatin1Char('\n');
+    }
+    return sql;
+}
+
+enum class TabRun { Shown, Whole, Raw };
+
+void runTodayRepository(benchmark::State &state, Backend &backend, TabRun run)
 {
     if (!backend.connection) {
         state.SkipWithError("back end not available (PostgreSQL needs SONODESK_TEST_PG)");
@@ -161,14 +247,18 @@ void runTodayRepository(benchmark::State &state, Backend &backend)
     }
     TodayListRepository repository(*backend.connection, QString());
     const TodayListFilter filter = todayFilter(int(state.range(0)));
+    const QString raw = run == TabRun::Raw ? listStatement(backend, filter) : QString();
     qint64 rows = 0;
     for (auto _ : state) {
-        Result<TodayListRows> result = repository.search(TodayListRepository::builtInStatement(), filter);
-        if (!result) {
-            state.SkipWithError(qPrintable(result.error().logText()));
+        TodayListModel model;
+        QString error;
+        rows = run == TabRun::Shown  ? showTab(repository, model, filter, &error)
+               : run == TabRun::Whole ? readWhole(repository, model, filter, &error)
+                                      : readRaw(backend, raw, filter);
+        if (rows < 0) {
+            state.SkipWithError(error.isEmpty() ? "statement failed" : qPrintable(error));
             return;
         }
-        rows = result.value().rows.size();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
@@ -226,13 +316,21 @@ void BM_QuickSearch_PostgreSQL(benchmark::State &state) { runQuickSearch(state, 
 BENCHMARK(BM_QuickSearch_SQLite)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuickSearch_PostgreSQL)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-void BM_TodayListTab_SQLite(benchmark::State &state) { runTodayRepository(state, sqliteBackend); }
-void BM_TodayListTab_PostgreSQL(benchmark::State &state) { runTodayRepository(state, pgBackend); }
+void BM_TodayListTab_SQLite(benchmark::State &state) { runTodayRepository(state, sqliteBackend, TabRun::Shown); }
+void BM_TodayListTab_PostgreSQL(benchmark::State &state) { runTodayRepository(state, pgBackend, TabRun::Shown); }
+void BM_TodayListWhole_SQLite(benchmark::State &state) { runTodayRepository(state, sqliteBackend, TabRun::Whole); }
+void BM_TodayListWhole_PostgreSQL(benchmark::State &state) { runTodayRepository(state, pgBackend, TabRun::Whole); }
+void BM_TodayListRaw_SQLite(benchmark::State &state) { runTodayRepository(state, sqliteBackend, TabRun::Raw); }
+void BM_TodayListRaw_PostgreSQL(benchmark::State &state) { runTodayRepository(state, pgBackend, TabRun::Raw); }
 void BM_SetCaptureMark_SQLite(benchmark::State &state) { runMarkMove(state, sqliteBackend); }
 void BM_SetCaptureMark_PostgreSQL(benchmark::State &state) { runMarkMove(state, pgBackend); }
 
 BENCHMARK(BM_TodayListTab_SQLite)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TodayListTab_PostgreSQL)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodayListWhole_SQLite)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodayListWhole_PostgreSQL)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodayListRaw_SQLite)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodayListRaw_PostgreSQL)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetCaptureMark_SQLite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetCaptureMark_PostgreSQL)->Unit(benchmark::kMicrosecond);
 
@@ -332,6 +430,9 @@ QString inspectedSql(const QString &file)
     return sql.trimmed();
 }
 
+// Per run, in microseconds: the tab (keys, first page, first screen), the whole list
+// read into the model, the export's reading of a shown list (every page after the first
+// screen), the same list statement read raw in process, and by the command-line program.
 void compareTodayTabWithCli(Backend &backend)
 {
     if (!backend.connection)
@@ -344,19 +445,42 @@ void compareTodayTabWithCli(Backend &backend)
         if (!repository.search(TodayListRepository::builtInStatement(), filter))
             return;
         const QString sql = inspectedSql(QDir(sqlFolder).filePath(QStringLiteral("Today1sql.sql")));
+        const QString raw = listStatement(backend, filter);
         const int repeats = days == 1 ? 200 : 20;
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < repeats; ++i)
-            (void)repository.search(TodayListRepository::builtInStatement(), filter);
-        const double ours = double(timer.nsecsElapsed()) / 1000.0 / repeats;
+        auto perRun = [&](auto &&body) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < repeats; ++i)
+                body();
+            return double(timer.nsecsElapsed()) / 1000.0 / repeats;
+        };
+        const double shown = perRun([&] {
+            TodayListModel model;
+            (void)showTab(repository, model, filter);
+        });
+        const double whole = perRun([&] {
+            TodayListModel model;
+            (void)readWhole(repository, model, filter);
+        });
+        const double exported = perRun([&] {
+            TodayListModel model;
+            (void)showTab(repository, model, filter);
+            (void)model.readAll();
+        });
+        const double inProcess = perRun([&] { (void)readRaw(backend, raw, filter); });
         const double cli = cliMicroseconds(provider, sql, repeats);
-        std::printf("%-8s today tab %3d day(s) sonodesk %9.1f us   %-7s %9.1f us   ratio %.2f\n",
-                    provider == DbProvider::SQLite ? "sqlite" : "postgres", days, ours,
-                    provider == DbProvider::SQLite ? "sqlite3" : "psql", cli, cli > 0 ? ours / cli : 0.0);
+        const char *name = provider == DbProvider::SQLite ? "sqlite" : "postgres";
+        const char *program = provider == DbProvider::SQLite ? "sqlite3" : "psql";
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%-8s today tab %3d day(s): raw in process %9.1f us   %-7s %9.1f us\n", name, days, inProcess, program, cli);
+        std::printf("%-8s   shown (keys, first page, screen) %9.1f us   ratio %.2f to raw, %.2f to %s\n", name, shown,
+                    ratio(shown, inProcess), ratio(shown, cli), program);
+        std::printf("%-8s   whole list into the model        %9.1f us   ratio %.2f to raw, %.2f to %s\n", name, whole,
+                    ratio(whole, inProcess), ratio(whole, cli), program);
+        std::printf("%-8s   shown, then every page (export)  %9.1f us   ratio %.2f to raw, %.2f to %s\n", name, exported,
+                    ratio(exported, inProcess), ratio(exported, cli), program);
     }
 }
-
 
 } // namespace
 

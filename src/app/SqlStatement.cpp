@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -26,6 +27,7 @@ SqlStatement::SqlStatement(DbConnection &connection, QString name, QString sql)
 QStringList SqlStatement::placeholders(const QString &sql)
 {
     QStringList names;
+    QSet<QString> seen;
     QChar quote;
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -50,8 +52,10 @@ QStringList SqlStatement::placeholders(const QString &sql)
             ++j;
         if (j > i + 1) {
             const QString name = sql.mid(i + 1, j - i - 1);
-            if (!names.contains(name))
+            if (!seen.contains(name)) {
+                seen.insert(name);
                 names.append(name);
+            }
             i = j - 1;
         }
     }
@@ -60,12 +64,11 @@ QStringList SqlStatement::placeholders(const QString &sql)
 
 SqlStatement &SqlStatement::bind(const QString &placeholder, const QVariant &value)
 {
-    for (auto &entry : m_bound) {
-        if (entry.first == placeholder) {
-            entry.second = value;
-            return *this;
-        }
+    if (const auto at = m_boundAt.constFind(placeholder); at != m_boundAt.cend()) {
+        m_bound[at.value()].second = value;
+        return *this;
     }
+    m_boundAt.insert(placeholder, m_bound.size());
     m_bound.append({placeholder, value});
     return *this;
 }
@@ -93,13 +96,16 @@ Error SqlStatement::failure(ErrorCode code, const QString &what) const
 Status SqlStatement::exec()
 {
     for (const QString &name : std::as_const(m_placeholders)) {
-        const bool bound = std::any_of(m_bound.cbegin(), m_bound.cend(), [&](const auto &entry) { return entry.first == name; });
-        if (!bound)
+        if (!m_boundAt.contains(name))
             return failure(ErrorCode::DbStatementRefused, QStringLiteral(":%1 not bound").arg(name));
     }
-    for (const auto &entry : std::as_const(m_bound)) {
-        if (!m_placeholders.contains(entry.first))
-            return failure(ErrorCode::DbStatementRefused, QStringLiteral(":%1 is not in the statement").arg(entry.first));
+    // Every placeholder is bound and names are unique on both sides: equal counts mean
+    // that nothing bound is missing from the statement.
+    if (m_bound.size() != m_placeholders.size()) {
+        for (const auto &entry : std::as_const(m_bound)) {
+            if (!m_placeholders.contains(entry.first))
+                return failure(ErrorCode::DbStatementRefused, QStringLiteral(":%1 is not in the statement").arg(entry.first));
+        }
     }
     if (Status usable = m_connection->ensureUsable(); !usable)
         return failure(ErrorCode::DbConnectFailed, usable.error().detail);

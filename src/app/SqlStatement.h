@@ -3,6 +3,7 @@
 #include "core/Result.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSqlQuery>
@@ -73,6 +74,7 @@ private:
     QString m_sql;
     QSqlQuery m_query;
     QList<QPair<QString, QVariant>> m_bound;
+    QHash<QString, qsizetype> m_boundAt; // index into m_bound by name
     QStringList m_placeholders;
     bool m_prepared = false;
 };

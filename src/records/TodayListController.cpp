@@ -66,7 +66,16 @@ bool TodayListController::Search()
 {
     m_filter.roomName = m_station.roomName();
     m_marks.setRoomName(m_filter.roomName);
-    Result<TodayListRows> rows = m_repository.search(baseStatement(), m_filter);
+    const QString base = baseStatement();
+    Result<TodayListKeyed> rows = m_pageRows > 0 ? m_repository.searchKeyed(base, m_filter, m_pageRows)
+                                                 : [&]() -> Result<TodayListKeyed> {
+        Result<TodayListRows> whole = m_repository.search(base, m_filter);
+        if (!whole)
+            return whole.error();
+        TodayListKeyed result;
+        result.first = std::move(whole.value());
+        return result;
+    }();
     m_station.log().add(QStringLiteral("mainform"), QStringLiteral("Function:Btn_today_SelectClick(当日列表)->*var WorkRoomName=")
                                                          + m_filter.roomName + QStringLiteral("临时变量var opened_Sitename=")
                                                          + m_openedSiteName);
@@ -78,7 +87,15 @@ bool TodayListController::Search()
     }
     const QString nameColumn = m_dictionary ? m_dictionary(QStringLiteral("当日列表姓名列所在序号")) : QString();
     const int partWidth = m_dictionary ? m_dictionary(QStringLiteral("检查部位宽度")).trimmed().toInt() : 0;
-    m_model.setRows(std::move(rows.value()), nameColumn.isEmpty() ? QStringLiteral("1") : nameColumn, partWidth > 0 ? partWidth : 100);
+    // The pages come from the statement the list was searched with.
+    auto reader = [this, base](const QList<qlonglong> &ids, int skip) {
+        Result<TodayListRows> read = m_repository.rowsOf(base, ids, skip);
+        if (!read)
+            m_station.log().error(listTitle, read.error().logText());
+        return read;
+    };
+    m_model.setKeyedRows(std::move(rows.value()), reader, m_pageRows, nameColumn.isEmpty() ? QStringLiteral("1") : nameColumn,
+                         partWidth > 0 ? partWidth : 100);
     Q_EMIT searched(m_model.countText());
     return true;
 }

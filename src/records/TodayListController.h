@@ -69,6 +69,10 @@ public:
     // The room of the record shown in the main window (the run-time log names it).
     void setOpenedSiteName(const QString &siteName) { m_openedSiteName = siteName; }
 
+    // Rows of the list read at a time (the grid reads a page when it first shows a row
+    // of it); 0 reads the whole list at each search.
+    void setPageRows(int rows) { m_pageRows = rows; }
+
     // Re-reads both targets and announces the capture target.
     void refreshTargets();
 
@@ -101,6 +105,7 @@ private:
     TcurrentWritePatientINfo m_writingTarget;
     QString m_openedSiteName;
     Opener m_opener;
+    int m_pageRows = 200;
 };
 
 } // namespace sd

@@ -22,6 +22,9 @@ bool available()
 Status writeXlsx(const TodayListModel &model, const QString &path)
 {
 #ifdef SONODESK_HAVE_XLSXWRITER
+    // Every row, also those the grid has not shown yet.
+    if (!model.readAll())
+        return makeError(ErrorCode::ExportFailed, QStringLiteral("%1: the list could not be read").arg(path));
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *workbook = workbook_new(file.constData());
     if (!workbook)
@@ -38,7 +41,7 @@ Status writeXlsx(const TodayListModel &model, const QString &path)
         if (chars > 0)
             worksheet_set_column(sheet, out, out, qMax(chars, 4) + 2, nullptr);
         for (int row = 0; row < model.rowCount(); ++row) {
-            const QVariant value = model.rows().rows.at(row).value(column);
+            const QVariant value = model.value(row, column);
             const lxw_row_t sheetRow = lxw_row_t(row + 1);
             bool number = false;
             const int type = value.metaType().id();

@@ -5,6 +5,10 @@
 #include "app/SqlDialect.h"
 #include "app/SqlStatement.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
 namespace sd {
 
 namespace {
@@ -108,15 +112,18 @@ Result<TodayListRows> readAll(SqlStatement &statement)
 {
     TodayListRows result;
     bool first = true;
+    int columns = 0;
+    QSqlQuery &query = statement.query();
     while (statement.next()) {
         if (first) {
             result.columns = statement.columns();
+            columns = int(result.columns.size());
             first = false;
         }
         QVariantList row;
-        row.reserve(result.columns.size());
-        for (int column = 0; column < result.columns.size(); ++column)
-            row.append(statement.query().value(column));
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            row.append(query.value(column));
         result.rows.append(std::move(row));
     }
     if (first)
@@ -124,18 +131,70 @@ Result<TodayListRows> readAll(SqlStatement &statement)
     return result;
 }
 
-// Runs statement in a read-only transaction that is always rolled back.
-Result<TodayListRows> runReadOnly(DbConnection &connection, SqlStatement &statement)
+// Runs work in a read-only transaction that is always rolled back; work finishes its
+// statements.
+template <typename Work>
+auto inReadOnly(DbConnection &connection, Work work) -> decltype(work())
 {
     DbTransaction transaction(connection, DbTransaction::Mode::ReadOnly);
     if (!transaction.began())
         return transaction.began().error();
+    auto result = work();
+    transaction.rollback();
+    return result;
+}
+
+// Executes statement and reads every row (inside a transaction of the caller's).
+Result<TodayListRows> execAndRead(SqlStatement &statement)
+{
     if (Status ran = statement.exec(); !ran)
         return ran.error();
     Result<TodayListRows> rows = readAll(statement);
     statement.query().finish();
-    transaction.rollback();
     return rows;
+}
+
+// Runs statement in a read-only transaction that is always rolled back.
+Result<TodayListRows> runReadOnly(DbConnection &connection, SqlStatement &statement)
+{
+    return inReadOnly(connection, [&] { return execAndRead(statement); });
+}
+
+// The list's conditions after the base statement, without the order.
+QString filterClause(const SqlDialect &dialect, const TodayListFilter &filter)
+{
+    QString sql = filter.allRooms ? QStringLiteral(" WHERE 1=1") : QStringLiteral(" WHERE LastEditRoom = :room");
+    // A record not yet printed has DoubleCheck set; printing clears it.
+    if (filter.unprintedOnly)
+        sql += QStringLiteral(" AND DoubleCheck = 1");
+    // Whole days: from the start of `from` to before the start of the day after `to`,
+    // so every time of the last day (23:59:59 and fractions) is inside.
+    sql += QStringLiteral(" AND ") + SqlDialect::dayRangeCondition(QStringLiteral("LastEditDate"), QStringLiteral("day"));
+    if (!filter.name.trimmed().isEmpty())
+        sql += QStringLiteral(" AND ") + dialect.likeCondition(QStringLiteral("name"), QStringLiteral("name"));
+    return sql;
+}
+
+void bindFilter(SqlStatement &statement, const TodayListFilter &filter)
+{
+    if (!filter.allRooms)
+        statement.bindText(QStringLiteral("room"), filter.roomName);
+    const auto range = SqlDialect::dayRange(filter.from, filter.to);
+    statement.bindText(QStringLiteral("dayFrom"), range.first).bindText(QStringLiteral("dayTo"), range.second);
+    if (const QString name = filter.name.trimmed(); !name.isEmpty())
+        statement.bindText(QStringLiteral("name"), SqlDialect::likeContains(name));
+}
+
+const QString newestFirst = QStringLiteral(" ORDER BY id DESC");
+
+// The field of the rows' "id" column (without case), -1 when absent.
+int idColumnOf(const QStringList &columns)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -198,29 +257,139 @@ Result<TodayListRows> TodayListRepository::search(const QString &base, const Tod
     Result<QString> checked = checkSiteStatement(base);
     if (!checked)
         return checked.error();
-    const SqlDialect dialect = m_connection.dialect();
-    QString sql = checked.value() + (filter.allRooms ? QStringLiteral(" WHERE 1=1") : QStringLiteral(" WHERE LastEditRoom = :room"));
-    // A record not yet printed has DoubleCheck set; printing clears it.
-    if (filter.unprintedOnly)
-        sql += QStringLiteral(" AND DoubleCheck = 1");
-    // Whole days: from the start of `from` to before the start of the day after `to`,
-    // so every time of the last day (23:59:59 and fractions) is inside.
-    sql += QStringLiteral(" AND ") + SqlDialect::dayRangeCondition(QStringLiteral("LastEditDate"), QStringLiteral("day"));
-    const QString name = filter.name.trimmed();
-    if (!name.isEmpty())
-        sql += QStringLiteral(" AND ") + dialect.likeCondition(QStringLiteral("name"), QStringLiteral("name"));
-    sql += QStringLiteral(" ORDER BY id DESC");
-
-    SqlStatement statement(m_connection, QStringLiteral("Btn_today_Select"), sql);
-    if (!filter.allRooms)
-        statement.bindText(QStringLiteral("room"), filter.roomName);
-    const auto range = SqlDialect::dayRange(filter.from, filter.to);
-    statement.bindText(QStringLiteral("dayFrom"), range.first).bindText(QStringLiteral("dayTo"), range.second);
-    if (!name.isEmpty())
-        statement.bindText(QStringLiteral("name"), SqlDialect::likeContains(name));
+    SqlStatement statement(m_connection, QStringLiteral("Btn_today_Select"),
+                           checked.value() + filterClause(m_connection.dialect(), filter) + newestFirst);
+    bindFilter(statement, filter);
     if (!m_sqlFolder.isEmpty())
         (void)statement.writeInspection(m_sqlFolder, QStringLiteral("Today1sql.sql"));
     return runReadOnly(m_connection, statement);
+}
+
+Result<TodayListKeyed> TodayListRepository::searchKeyed(const QString &base, const TodayListFilter &filter, int firstRows)
+{
+    Result<QString> checked = checkSiteStatement(base);
+    if (!checked)
+        return checked.error();
+    const QString listed = checked.value() + filterClause(m_connection.dialect(), filter);
+    if (!m_sqlFolder.isEmpty()) {
+        SqlStatement inspection(m_connection, QStringLiteral("Btn_today_Select"), listed + newestFirst);
+        bindFilter(inspection, filter);
+        (void)inspection.writeInspection(m_sqlFolder, QStringLiteral("Today1sql.sql"));
+    }
+    auto whole = [&]() -> Result<TodayListKeyed> {
+        SqlStatement statement(m_connection, QStringLiteral("Btn_today_Select"), listed + newestFirst);
+        bindFilter(statement, filter);
+        Result<TodayListRows> rows = runReadOnly(m_connection, statement);
+        if (!rows)
+            return rows.error();
+        TodayListKeyed result;
+        result.first = std::move(rows.value());
+        return result;
+    };
+
+    // Only the key column of the listed rows: both back ends fold a plain inner
+    // statement into the outer one, so its other columns are never computed (SQLite
+    // then reads the keys from the room and date index alone). The keys and the first
+    // page are read in one transaction.
+    SqlStatement keys(m_connection, QStringLiteral("Btn_today_Select_keys"),
+                      QStringLiteral("SELECT sd_list.id FROM (\n") + listed + QStringLiteral("\n) AS sd_list ORDER BY sd_list.id DESC"));
+    bindFilter(keys, filter);
+    Result<TodayListKeyed> keyed = inReadOnly(m_connection, [&]() -> Result<TodayListKeyed> {
+        if (Status ran = keys.exec(); !ran)
+            return ran.error();
+        TodayListKeyed result;
+        QSqlQuery &query = keys.query();
+        while (keys.next()) {
+            bool ok = false;
+            const qlonglong id = query.value(0).toLongLong(&ok);
+            if (!ok) {
+                query.finish();
+                return TodayListKeyed();
+            }
+            result.ids.append(id);
+        }
+        query.finish();
+        if (result.ids.isEmpty())
+            return TodayListKeyed();
+        Result<TodayListRows> first = readRowsOf(checked.value(), result.ids.mid(0, qMax(0, firstRows)), 0);
+        if (!first)
+            return first.error();
+        // The statement's id column must name the records it selects by: a site
+        // statement whose "id" is something else is read whole.
+        const int idColumn = idColumnOf(first.value().columns);
+        for (qsizetype i = 0; i < first.value().rows.size(); ++i) {
+            bool ok = false;
+            if (idColumn < 0 || first.value().rows.at(i).value(idColumn).toLongLong(&ok) != result.ids.at(i) || !ok)
+                return TodayListKeyed();
+        }
+        result.keyed = true;
+        result.first = std::move(first.value());
+        return result;
+    });
+    // No id column, one that is not an integer, several, or no row: the list is read
+    // whole (which also reports a statement that is broken).
+    if (!keyed || !keyed.value().keyed)
+        return whole();
+    return keyed;
+}
+
+Result<TodayListRows> TodayListRepository::rowsOf(const QString &base, const QList<qlonglong> &ids, int skip)
+{
+    Result<QString> checked = checkSiteStatement(base);
+    if (!checked)
+        return checked.error();
+    return inReadOnly(m_connection, [&] { return readRowsOf(checked.value(), ids, skip); });
+}
+
+Result<TodayListRows> TodayListRepository::readRowsOf(const QString &checked, const QList<qlonglong> &ids, int skip)
+{
+    QList<qlonglong> distinct;
+    distinct.reserve(ids.size());
+    QSet<qlonglong> seen;
+    for (const qlonglong id : ids) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            distinct.append(id);
+        }
+    }
+    if (distinct.isEmpty())
+        distinct.append(-1); // no row has it; the statement still names the columns
+    QString in;
+    in.reserve(distinct.size() * 6);
+    for (qsizetype i = 0; i < distinct.size(); ++i)
+        in += (i ? QStringLiteral(", :k") : QStringLiteral(":k")) + QString::number(i);
+    SqlStatement statement(m_connection, QStringLiteral("Btn_today_Select_rows"),
+                           checked + QStringLiteral(" WHERE id IN (") + in + QLatin1Char(')') + newestFirst);
+    for (qsizetype i = 0; i < distinct.size(); ++i)
+        statement.bind(QStringLiteral("k") + QString::number(i), distinct.at(i));
+    Result<TodayListRows> read = execAndRead(statement);
+    if (!read)
+        return read.error();
+
+    // Back into the order of ids; the n-th repeat of a key takes the n-th row of it.
+    TodayListRows &found = read.value();
+    const int idColumn = idColumnOf(found.columns);
+    QHash<qlonglong, QList<qsizetype>> rowsOfKey;
+    if (idColumn >= 0) {
+        for (qsizetype i = 0; i < found.rows.size(); ++i)
+            rowsOfKey[found.rows.at(i).value(idColumn).toLongLong()].append(i);
+    }
+    TodayListRows result;
+    result.columns = found.columns;
+    result.rows.reserve(ids.size());
+    QHash<qlonglong, int> taken;
+    if (!ids.isEmpty())
+        taken.insert(ids.first(), qMax(0, skip));
+    for (const qlonglong id : ids) {
+        const int n = taken.value(id);
+        taken.insert(id, n + 1);
+        const QList<qsizetype> rows = rowsOfKey.value(id);
+        if (n < rows.size())
+            result.rows.append(std::move(found.rows[rows.at(n)]));
+        else
+            result.rows.append(QVariantList(found.columns.size()));
+    }
+    return result;
 }
 
 Result<TodayListRows> TodayListRepository::quickSearch(const QString &base, QuickSearchKind kind, const QString &text)

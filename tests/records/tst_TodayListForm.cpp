@@ -9,6 +9,7 @@
 #include "records/TodayListForm.h"
 #include "support/RecordHookPart.h"
 #include "support/DatabaseFixture.h"
+#include "support/ZipEntry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 
 using namespace sd;
 using sd::test::DatabaseFixture;
+using sd::test::zipEntry;
 
 namespace {
 
@@ -127,6 +129,8 @@ private Q_SLOTS:
     void exportNeedsTheRight();
     void openThroughLifecycle_data();
     void openThroughLifecycle();
+    void pagedListReachesEveryRow_data() { DatabaseFixture::addBackendRows(); }
+    void pagedListReachesEveryRow();
 };
 
 void tst_TodayListForm::marksFromTheList()
@@ -369,6 +373,79 @@ void tst_TodayListForm::openThroughLifecycle()
     QCOMPARE(examination.imageFolder(), fixture.folder() + QStringLiteral("/images/cs/T"));
     QCOMPARE(editing.last(), false);
     QVERIFY(asked.contains(QStringLiteral("当前登录用户:张医生与检查医生：李医生不相符!无修改权限!")));
+}
+
+// A list longer than a page: the grid reads only the pages it shows, yet every row is in
+// the list and in its count, newest first; a row far down is painted with its marks,
+// double-clicking it opens that record, and the export holds every row.
+void tst_TodayListForm::pagedListReachesEveryRow()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    constexpr int total = 45;
+    for (int i = 0; i < total; ++i) {
+        const QString csid = QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(insert(db, csid, room1, i == 3 ? 1 : 0, i == 7 ? 1 : 0).ok());
+    }
+    QVERIFY(insert(db, QStringLiteral("X"), room2, 0, 0).ok());
+    Harness h;
+    QVERIFY(h.open(fixture).ok());
+    h.controller->setPageRows(10);
+    h.form->tabShown();
+    const TodayListModel &model = h.controller->model();
+    QCOMPARE(model.rowCount(), total);
+    QCOMPARE(h.form->findChild<QLabel *>(QStringLiteral("lbl_TodayCount"))->text(), QStringLiteral("共检索到 45 例"));
+    (void)h.grid()->viewport()->grab();
+    QVERIFY2(model.readRowCount() < total, qPrintable(QString::number(model.readRowCount())));
+
+    // Newest first: P44 on top, P03 (capture mark) and P07 (writing mark) far down.
+    auto colourOfRow = [&](int row) {
+        const QModelIndex index = model.index(row, model.nameColumn());
+        h.grid()->scrollTo(index);
+        const QRect cell = h.grid()->visualRect(index);
+        return h.grid()->viewport()->grab().toImage().pixelColor(cell.left() + 1, cell.center().y());
+    };
+    QCOMPARE(colourOfRow(total - 1 - 3).rgb(), QColor(0, 0, 255).rgb());
+    QCOMPARE(colourOfRow(total - 1 - 7).rgb(), QColor(255, 0, 0).rgb());
+    QCOMPARE(colourOfRow(total - 1 - 5).rgb(), QColor(0xF4, 0xF0, 0x97).rgb());
+    h.grid()->scrollToBottom();
+    const QModelIndex last = model.index(total - 1, 0);
+    QVERIFY(h.grid()->viewport()->rect().intersects(h.grid()->visualRect(last)));
+    QCOMPARE(model.data(last).toString(), QStringLiteral("P00"));
+
+    // Double-click on a row of a later page opens that record.
+    QSignalSpy opened(h.controller.get(), &TodayListController::openRecordRequested);
+    SqlStatement idOf(db, QStringLiteral("id"), QStringLiteral("SELECT id FROM patient WHERE csid = 'P11'"));
+    QVERIFY(idOf.exec().ok() && idOf.next());
+    h.form->DBGrid_TodayDblClick(model.index(total - 1 - 11, 2));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.at(0).at(0).toLongLong(), idOf.integer64(QStringLiteral("id")));
+    QCOMPARE(opened.at(0).at(1).toString(), QStringLiteral("P11"));
+    QCOMPARE(marksOf(db, QStringLiteral("P11")), QStringLiteral("01"));
+
+    // The list was searched again by the double-click; the export reads the rows not shown.
+    QVERIFY(model.readRowCount() < total);
+    h.station.user().B_inAndOut = true;
+    const QString path = fixture.folder() + QStringLiteral("/list.xlsx");
+    h.form->setExportFileChooser([&] { return path; });
+    h.click("Btn_today_Export");
+    QVERIFY(h.messages.isEmpty());
+    const QString sheet = QString::fromUtf8(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QString strings = QString::fromUtf8(zipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
+    QVERIFY(!sheet.isEmpty());
+    QCOMPARE(sheet.count(QStringLiteral("<row ")), total + 1);
+    for (int i = 0; i < total; ++i)
+        QVERIFY(strings.contains(QStringLiteral(">P%1<").arg(i, 2, 10, QLatin1Char('0'))));
+    QVERIFY(!strings.contains(QStringLiteral(">X<")));
+
+    QStringList listed;
+    for (int row = 0; row < model.rowCount(); ++row)
+        listed.append(model.csid(row));
+    QStringList expected;
+    for (int i = total - 1; i >= 0; --i)
+        expected.append(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+    QCOMPARE(listed, expected);
 }
 
 QTEST_MAIN(tst_TodayListForm)

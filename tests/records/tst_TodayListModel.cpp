@@ -1,6 +1,8 @@
 #include "records/TodayListModel.h"
 #include "records/TodayListStyle.h"
 
+#include <QHash>
+#include <QSet>
 #include <QTest>
 
 using namespace sd;
@@ -25,6 +27,46 @@ TodayListRows sample()
     return rows;
 }
 
+// A keyed list of the given ids: csid "r<id>", the capture mark on ids divisible by 3;
+// reads are recorded as (first row asked for, rows, skip).
+struct KeyedList
+{
+    QList<qlonglong> ids;
+    QList<QList<int>> reads;
+    bool failing = false;
+
+    TodayListRows rowsOf(const QList<qlonglong> &run, int skip) const
+    {
+        TodayListRows rows;
+        rows.columns = {"csid", "name", "id", "capReportstatus", "WeriteReportStatus"};
+        QHash<qlonglong, int> seen;
+        if (!run.isEmpty())
+            seen.insert(run.first(), skip);
+        for (const qlonglong id : run) {
+            const int repeat = seen.value(id);
+            seen.insert(id, repeat + 1);
+            rows.rows.append(QVariantList{QStringLiteral("r%1.%2").arg(id).arg(repeat), QStringLiteral("病人"), id, id % 3 == 0 ? 1 : 0, 0});
+        }
+        return rows;
+    }
+    void load(TodayListModel &model, int firstRows, int pageRows)
+    {
+        TodayListKeyed keyed;
+        keyed.keyed = true;
+        keyed.ids = ids;
+        keyed.first = rowsOf(ids.mid(0, firstRows), 0);
+        model.setKeyedRows(
+            keyed,
+            [this](const QList<qlonglong> &run, int skip) -> Result<TodayListRows> {
+                reads.append({int(this->ids.indexOf(run.first())) + skip, int(run.size()), skip});
+                if (failing)
+                    return makeError(ErrorCode::DbQueryFailed, QStringLiteral("gone"));
+                return rowsOf(run, skip);
+            },
+            pageRows, QStringLiteral("1"), 100);
+    }
+};
+
 } // namespace
 
 class tst_TodayListModel : public QObject
@@ -40,6 +82,9 @@ private Q_SLOTS:
     void roles();
     void nameColumnEntry_data();
     void nameColumnEntry();
+    void keyedPages_data();
+    void keyedPages();
+    void keyedReadFails();
 };
 
 void tst_TodayListModel::nameCellColours_data()
@@ -143,6 +188,85 @@ void tst_TodayListModel::nameColumnEntry()
     TodayListModel model;
     model.setRows(sample(), entry, 100);
     QCOMPARE(model.nameColumn(), column);
+}
+
+// The grid asks for rows anywhere in a keyed list: each page is read once, when a row of
+// it is first asked for, holds the rows of exactly its ids (a key listed several times
+// keeps its repeats apart across a page edge) and the marks come from the rows read.
+void tst_TodayListModel::keyedPages_data()
+{
+    QTest::addColumn<QList<qlonglong>>("ids");
+    QTest::addColumn<int>("firstRows");
+    QTest::addColumn<int>("pageRows");
+    QTest::addColumn<int>("row");        // asked for after the first rows
+    QTest::addColumn<QList<int>>("read"); // first row, rows and skip of the one read
+    QTest::addColumn<QString>("csid");
+    QList<qlonglong> distinct;
+    for (qlonglong id = 25; id >= 1; --id)
+        distinct.append(id);
+    QTest::newRow("row of the first page: nothing read") << distinct << 10 << 10 << 9 << QList<int>() << "r16.0";
+    QTest::newRow("middle page") << distinct << 10 << 10 << 17 << QList<int>{10, 10, 0} << "r8.0";
+    QTest::newRow("last, short page") << distinct << 10 << 10 << 24 << QList<int>{20, 5, 0} << "r1.0";
+    QTest::newRow("first page only partly given") << distinct << 4 << 10 << 7 << QList<int>{0, 10, 0} << "r18.0";
+    const QList<qlonglong> repeated{9, 8, 8, 8, 7, 6, 6, 5};
+    QTest::newRow("repeat continued from the page before") << repeated << 3 << 3 << 3 << QList<int>{3, 3, 2} << "r8.2";
+}
+
+void tst_TodayListModel::keyedPages()
+{
+    QFETCH(QList<qlonglong>, ids);
+    QFETCH(int, firstRows);
+    QFETCH(int, pageRows);
+    QFETCH(int, row);
+    QFETCH(QList<int>, read);
+    QFETCH(QString, csid);
+    KeyedList list{ids, {}};
+    TodayListModel model;
+    list.load(model, firstRows, pageRows);
+    QCOMPARE(model.rowCount(), int(ids.size()));
+    QCOMPARE(model.countText(), QStringLiteral("共检索到 %1 例").arg(ids.size()));
+    // Ids are known without reading a row.
+    QCOMPARE(model.id(row), ids.at(row));
+    QVERIFY(list.reads.isEmpty());
+    QCOMPARE(model.csid(row), csid);
+    QCOMPARE(list.reads.isEmpty() ? QList<int>() : list.reads.first(), read);
+    QCOMPARE(model.data(model.index(row, 1), TodayListModel::CaptureMarkRole).toBool(), ids.at(row) % 3 == 0);
+    QCOMPARE(model.data(model.index(row, 0)).toString(), csid);
+    QCOMPARE(list.reads.size(), read.isEmpty() ? 0 : 1);
+    // The export reads the rest, every row once.
+    QVERIFY(model.readAll());
+    QCOMPARE(model.readRowCount(), model.rowCount());
+    QStringList all;
+    for (int i = 0; i < model.rowCount(); ++i)
+        all.append(model.csid(i));
+    QCOMPARE(all.size(), ids.size());
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
+    for (int i = 0; i < model.rowCount(); ++i)
+        QCOMPARE(model.value(i, 2).toLongLong(), ids.at(i));
+}
+
+// A page that cannot be read shows empty rows and is not asked for again at every paint;
+// the export tries it again and says when it still fails.
+void tst_TodayListModel::keyedReadFails()
+{
+    QList<qlonglong> ids;
+    for (qlonglong id = 30; id >= 1; --id)
+        ids.append(id);
+    KeyedList list{ids, {}};
+    TodayListModel model;
+    list.load(model, 10, 10);
+    list.failing = true;
+    QCOMPARE(model.csid(15), QString());
+    QCOMPARE(model.data(model.index(15, 0)).toString(), QString());
+    QCOMPARE(model.id(15), 15);
+    QCOMPARE(list.reads.size(), 1);
+    QVERIFY(!model.readAll());
+    QCOMPARE(list.reads.size(), 2); // pages 2 and 3 in one run
+    QCOMPARE(list.reads.last(), (QList<int>{10, 20, 0}));
+    list.failing = false;
+    QVERIFY(model.readAll());
+    QCOMPARE(model.csid(15), QStringLiteral("r15.0"));
+    QCOMPARE(model.readRowCount(), 30);
 }
 
 QTEST_GUILESS_MAIN(tst_TodayListModel)

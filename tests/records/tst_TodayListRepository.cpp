@@ -62,6 +62,14 @@ QStringList csids(const TodayListRows &result)
     return out;
 }
 
+QString rowText(const QVariantList &row)
+{
+    QStringList cells;
+    for (const QVariant &value : row)
+        cells.append(value.toString().trimmed());
+    return cells.join(QLatin1Char('|'));
+}
+
 int count(DbConnection &db)
 {
     SqlStatement s(db, QStringLiteral("count"), QStringLiteral("SELECT count(*) AS n FROM patient"));
@@ -83,6 +91,8 @@ private Q_SLOTS:
     void siteStatement();
     void siteStatementRunsReadOnly_data() { DatabaseFixture::addBackendRows(); }
     void siteStatementRunsReadOnly();
+    void keyedList_data();
+    void keyedList();
 };
 
 void tst_TodayListRepository::filters_data()
@@ -224,6 +234,91 @@ void tst_TodayListRepository::siteStatementRunsReadOnly()
     SqlStatement write(fixture.connection(), QStringLiteral("write"), QStringLiteral("DELETE FROM patient WHERE csid = 'f'"));
     QVERIFY(write.exec().ok());
     QCOMPARE(count(fixture.connection()), 5);
+}
+
+// The list read by keys and pages holds what the whole statement gives: the same rows
+// in the same order, with the same columns. A statement whose ids cannot name its rows
+// is read whole; one that lists a record several times keeps every repeat once.
+void tst_TodayListRepository::keyedList_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<int>("pageRows");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        QTest::addRow("%s/built-in, pages of 2", b.constData()) << TodayListRepository::builtInStatement() << true << 2;
+        QTest::addRow("%s/built-in, one page", b.constData()) << TodayListRepository::builtInStatement() << true << 50;
+        QTest::addRow("%s/site statement with id", b.constData()) << "select csid, name, id from patient -- site" << true << 2;
+        QTest::addRow("%s/no id column: whole", b.constData()) << "select csid, name from patient" << false << 2;
+        QTest::addRow("%s/id that is not the record's: whole", b.constData())
+            << "select csid, name, PrintedCount AS id from patient" << false << 2;
+        QTest::addRow("%s/text id: whole", b.constData()) << "select csid AS id, name from patient" << false << 2;
+        QTest::addRow("%s/each record twice, pages of 3", b.constData())
+            << "select p.csid, p.name, p.id, j.x from patient p cross join (select 1 AS x union all select 2 AS x) j" << true << 3;
+    }
+}
+
+void tst_TodayListRepository::keyedList()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, keyed);
+    QFETCH(int, pageRows);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    QVERIFY(fill(fixture.connection()).ok());
+    TodayListRepository repository(fixture.connection(), fixture.folder() + QStringLiteral("/sql"));
+    const TodayListFilter filter{room1, QDate(2024, 5, 31), QDate(2024, 6, 3), true, false, {}};
+    Result<TodayListRows> whole = repository.search(sql, filter);
+    QVERIFY2(whole.ok(), whole.ok() ? "" : qPrintable(whole.error().logText()));
+    QVERIFY(whole.value().rows.size() >= 6);
+
+    Result<TodayListKeyed> read = repository.searchKeyed(sql, filter, pageRows);
+    QVERIFY2(read.ok(), read.ok() ? "" : qPrintable(read.error().logText()));
+    QCOMPARE(read.value().keyed, keyed);
+    QCOMPARE(read.value().first.columns, whole.value().columns);
+    QVERIFY(QFile::exists(fixture.folder() + QStringLiteral("/sql/Today1sql.sql")));
+    TodayListRows paged = read.value().first;
+    if (keyed) {
+        const QList<qlonglong> &ids = read.value().ids;
+        QCOMPARE(ids.size(), whole.value().rows.size());
+        QCOMPARE(paged.rows.size(), qMin<qsizetype>(pageRows, ids.size()));
+        for (qsizetype from = paged.rows.size(); from < ids.size(); from += pageRows) {
+            int skip = 0;
+            for (qsizetype i = from - 1; i >= 0 && ids.at(i) == ids.at(from); --i)
+                ++skip;
+            Result<TodayListRows> page = repository.rowsOf(sql, ids.mid(from, pageRows), int(skip));
+            QVERIFY(page.ok());
+            QCOMPARE(page.value().columns, whole.value().columns);
+            paged.rows.append(page.value().rows);
+        }
+        // A record gone since the keys were read leaves its row empty, not shifted.
+        Result<TodayListRows> gone = repository.rowsOf(sql, {ids.first(), 999999, ids.last()});
+        QVERIFY(gone.ok());
+        QCOMPARE(gone.value().rows.size(), 3);
+        QCOMPARE(rowText(gone.value().rows.at(1)), QStringList(whole.value().columns.size(), QString()).join(QLatin1Char('|')));
+        const int idAt = int(gone.value().columns.indexOf(QStringLiteral("id")));
+        QVERIFY(idAt >= 0);
+        QCOMPARE(gone.value().rows.at(0).value(idAt).toLongLong(), ids.first());
+        QCOMPARE(gone.value().rows.at(2).value(idAt).toLongLong(), ids.last());
+    }
+    // Newest first, every row once (the order of a record's repeats is the back end's).
+    QStringList expected;
+    QStringList got;
+    for (const QVariantList &row : whole.value().rows)
+        expected.append(rowText(row));
+    for (const QVariantList &row : paged.rows)
+        got.append(rowText(row));
+    const int idColumn = int(whole.value().columns.indexOf(QStringLiteral("id")));
+    if (keyed) {
+        QVERIFY(idColumn >= 0);
+        for (qsizetype i = 0; i < paged.rows.size(); ++i)
+            QCOMPARE(paged.rows.at(i).value(idColumn).toString(), whole.value().rows.at(i).value(idColumn).toString());
+    } else {
+        QCOMPARE(got, expected);
+    }
+    expected.sort();
+    got.sort();
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_TodayListRepository)
