@@ -76,6 +76,8 @@ public:
     // The controls the print lock closes; features add theirs.
     ReportControls &reportControls() const { return *m_reportControls; }
     CapturePage *capturePage() const { return m_capturePage; }
+    // The page "填写报告" (ts_WriteReport), which the report layout fills.
+    QWidget *reportPage() const { return m_reportPage; }
     // The capture feature (created at step 19); null before create().
     CaptureWiring *capture() const { return m_capture.get(); }
     RightPanel *rightPanel() const { return m_rightPanel; }

@@ -112,7 +112,7 @@ ReportEditorWiring::ReportEditorWiring(CapturePage &capturePage, QWidget *report
 
 ReportEditorWiring *ReportEditorWiring::create(Tmainform &window)
 {
-    QWidget *reportPage = window.findChild<QWidget *>(QStringLiteral("ts_WriteReport"));
+    QWidget *reportPage = window.reportPage();
     // "报告页面" works while a record is shown.
     QAction *action = window.commands().declare(QStringLiteral("TB_ReportPage"), QStringLiteral("报告页面"), Rules::recordOpen());
     auto *wiring = new ReportEditorWiring(*window.capturePage(), reportPage, action, &window);

@@ -50,6 +50,8 @@ public:
     int richWidth() const { return m_richWidth; }
     void setRichWidth(int pixels);
     QWidget *reportPage() const { return m_reportPage; }
+    // The print-image boxes' place in the report layout (null before it is built).
+    QWidget *printImagesHost() const { return m_printImagesHost; }
     // "/config/报告编辑器" "DeleteEnter" (false): a save first drops the trailing blank
     // lines of both editors (DropTrailingBlankLines).
     void setDropTrailingBlankLines(bool on) { m_dropTrailingBlankLines = on; }

@@ -166,7 +166,7 @@ void ReportMemos::joinLayout(ReportEditorWiring &editors)
             otherRow->removeWidget(m_advicePanel);
             // Below the editors, above the print-image boxes when they are there.
             int index = reportColumn->count();
-            if (QWidget *boxes = reportPage->findChild<QWidget *>(QStringLiteral("ReportPrintImagesHost")))
+            if (QWidget *boxes = editors.printImagesHost())
                 index = std::max(0, reportColumn->indexOf(boxes));
             reportColumn->insertWidget(index, m_advicePanel);
             m_advicePanel->setMaximumHeight(150);
