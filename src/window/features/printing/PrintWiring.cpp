@@ -96,8 +96,8 @@ void PrintWiring::updateCommands()
 Result<QString> PrintWiring::templateFile(const QString &storedFormat) const
 {
     QString format = storedFormat.trimmed();
-    if (format.isEmpty() && m_hooks.reportFormat)
-        format = m_hooks.reportFormat().trimmed();
+    if (format.isEmpty() && m_choice)
+        format = m_choice->currentFormat().trimmed();
     if (format.isEmpty() && m_lifecycle)
         format = m_lifecycle->reportFormat().trimmed();
     if (format.isEmpty())
@@ -141,8 +141,7 @@ bool PrintWiring::PreviewReport()
     if (!PreviewChecks::namedForSave(before, &m_window))
         return false;
 
-    if (m_hooks.storeChosenItems)
-        m_hooks.storeChosenItems();
+    Q_EMIT previewSaving();
     // The save reports its own refusals; the preview shows what the database holds.
     if (const Status saved = m_lifecycle->SaveRecord(RecordLifecycle::SaveMode::Interactive); !saved)
         m_station.log().warning(mainformTitle(), QStringLiteral("保存失败: ") + saved.error().logText());
@@ -151,10 +150,8 @@ bool PrintWiring::PreviewReport()
     if (outcome == PreviewChecks::Outcome::Stop)
         return false;
     if (outcome == PreviewChecks::Outcome::WordPrint) {
-        if (m_hooks.sendToWordPrinter)
-            m_hooks.sendToWordPrinter();
-        if (m_hooks.noticesOnPreview)
-            m_hooks.noticesOnPreview();
+        Q_EMIT wordPrintRequested();
+        Q_EMIT previewShown();
         return false;
     }
 
@@ -185,17 +182,17 @@ bool PrintWiring::PreviewReport()
             return std::unique_ptr<QTextDocument>();
         return document;
     };
-    hooks.noticesBeforePrint = m_hooks.noticesBeforePrint;
-    hooks.requestUploads = m_hooks.requestUploads;
-    hooks.noticesAfterPrint = m_hooks.noticesAfterPrint;
+    hooks.noticesBeforePrint = [this] { Q_EMIT aboutToPrint(); };
+    hooks.requestUploads = [this] { Q_EMIT uploadsRequested(); };
+    hooks.noticesAfterPrint = [this] { Q_EMIT printNoticesDue(); };
 
     auto preview = std::make_unique<Trepform>(context, std::move(hooks), &m_window);
     Trepform::Record record;
     record.id = m_examination->id();
     record.csid = m_examination->csid();
     record.imageFolder = m_examination->imageFolder();
-    record.reportTitle = m_hooks.reportTitle
-                             ? m_hooks.reportTitle()
+    record.reportTitle = m_choice
+                             ? m_choice->currentTitle()
                              : m_station.settings().ReadString(QStringLiteral("/config/ReportTitle"),
                                                                QStringLiteral("报告标题"), QStringLiteral("超声检查报告单"));
     const PatientRecord form = m_lifecycle->readForm();
@@ -224,8 +221,7 @@ bool PrintWiring::PreviewReport()
     ApplyPrintLock(record.csid, PrintLock::Target::Preview);
     if (settings.feeCheck)
         sendFeeRequest();
-    if (m_hooks.noticesOnPreview)
-        m_hooks.noticesOnPreview();
+    Q_EMIT previewShown();
     return true;
 }
 
@@ -235,8 +231,8 @@ void PrintWiring::afterPrint()
     m_window.commands().update([](CommandState &state) { state.saveOffered = false; });
     if (m_station.user().B_DisablReportAfterPrint)
         EnableReportControls(false, PrintLock::Target::Main);
-    if (ReportPrintSettings::read(m_station.settings()).newRecordAfterPrint && m_hooks.openNewRecordWindow)
-        m_hooks.openNewRecordWindow();
+    if (ReportPrintSettings::read(m_station.settings()).newRecordAfterPrint)
+        Q_EMIT newRecordAfterPrintRequested();
 }
 
 void PrintWiring::DirectPrint()

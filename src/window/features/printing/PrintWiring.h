@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/PrintLock.h"
+#include "output/ReportChoice.h"
 #include "output/ReportPrintJob.h"
 #include "output/Trepform.h"
 #include "platform/IpcHub.h"
@@ -33,21 +34,12 @@ class PrintWiring : public QObject
     Q_OBJECT
 
 public:
-    // Other features this one asks; empty hooks are features not in the build.
+    // The printer and the file choosers (tests replace them).
     struct Hooks
     {
-        std::function<QString()> reportTitle;      // the current report title
-        std::function<QString()> reportFormat;     // the chosen report format file name
-        std::function<void()> storeChosenItems;    // the examination items of the part list
-        std::function<void()> sendToWordPrinter;   // word-processor printing
-        std::function<void()> noticesOnPreview;    // hospital notices sent on preview
-        std::function<void()> openNewRecordWindow; // after printing ("CreateNewPatientArterPrinted")
-        std::function<void()> noticesBeforePrint;
-        std::function<void()> requestUploads;
-        std::function<void()> noticesAfterPrint;
         PrinterFactory printerFactory = &defaultPrinter;
         std::function<bool(QPrinter &)> printDialog;
-        // The preview's export file chooser (tests); default: a save dialog.
+        // The preview's export file chooser; default: a save dialog.
         std::function<QString(const QString &suggested, const QString &filter)> chooseExportFile;
     };
 
@@ -59,6 +51,9 @@ public:
     // The patient form (not owned; may be null): its positive flag, which the preview sets
     // and whose use the preview checks.
     void setPatientForm(TPatientForm *form);
+    // The chosen title and format (not owned; may be null: the settings' title and the
+    // default format).
+    void setReportChoice(const ReportChoice *choice) { m_choice = choice; }
     // The station's message hub (not owned; may be null): the fee request goes through it.
     void setMessageHub(IpcHub *hub) { m_hub = hub; }
     // The name the fee program gives itself on the hub.
@@ -81,6 +76,18 @@ public:
 
 
 Q_SIGNALS:
+    // The preview is about to save the record (the examination items are stored first).
+    void previewSaving();
+    // The report goes to the word processor instead of the preview.
+    void wordPrintRequested();
+    // A preview was shown (or handed to the word processor): hospital notices go out.
+    void previewShown();
+    // Printing from the preview: before it, the uploads it asks for, after it.
+    void aboutToPrint();
+    void uploadsRequested();
+    void printNoticesDue();
+    // Printed, and "/config/Print" asks for a new record afterwards.
+    void newRecordAfterPrintRequested();
     // A direct print ran to its end (printed or not).
     void directPrintFinished(sd::ReportPrintJob::Outcome outcome);
 
@@ -100,6 +107,7 @@ private:
     DesktopOpener *m_desktop = nullptr;
     QPointer<IpcHub> m_hub;
     Hooks m_hooks;
+    const ReportChoice *m_choice = nullptr;
     QPointer<Trepform> m_preview;
     QPointer<TPatientForm> m_form;
     bool m_feeConfirmed = false;

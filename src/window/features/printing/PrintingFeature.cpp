@@ -8,7 +8,6 @@
 #include "window/Tmainform.h"
 #include "window/features/printing/PrintWiring.h"
 #include "window/features/records/RecordWiring.h"
-#include "window/features/printsetup/PrintSetupWiring.h"
 
 namespace sd {
 
@@ -21,10 +20,7 @@ void PrintingFeature::attach(FeatureContext &context)
     printing->setMessageHub(context.services.ipcHub);
     if (RecordWiring *records = context.find<RecordWiring>())
         printing->setPatientForm(records->form());
-    if (PrintSetupWiring *printSetup = context.find<PrintSetupWiring>()) {
-        printing->hooks().reportTitle = [printSetup] { return printSetup->currentTitle(); };
-        printing->hooks().reportFormat = [printSetup] { return printSetup->currentFormat(); };
-    }
+    printing->setReportChoice(context.find<ReportChoice>());
     // A user switch applies the print lock of the shown record for the new user.
     QObject::connect(&context.events, &StationEvents::userSwitched, printing, [printing, examination] {
         if (examination->isOpen())

@@ -13,6 +13,7 @@ void PrintSetupFeature::attach(FeatureContext &context)
     if (RecordLifecycle *lifecycle = context.find<RecordLifecycle>())
         printSetup->joinRecord(*lifecycle);
     context.provide(printSetup);
+    context.provide<ReportChoice>(printSetup);
 }
 
 } // namespace sd

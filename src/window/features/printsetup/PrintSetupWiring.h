@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "output/ReportFormats.h"
+#include "output/ReportChoice.h"
 #include "output/ReportTitles.h"
 #include "records/RecordPart.h"
 
@@ -25,7 +26,7 @@ class Tmainform;
 // pickers "报告格式" and "报告标题", and "修改报告格式" (the dialog Tfixreportform).
 // The preview and printing ask it, widget-free, for the current title, the chosen
 // format and its checked file. GUI thread; the window owns it (parented to it).
-class PrintSetupWiring : public QObject, public RecordPart
+class PrintSetupWiring : public QObject, public RecordPart, public ReportChoice
 {
     Q_OBJECT
 
@@ -41,9 +42,9 @@ public:
     void showReportFormat(const QString &stored) override { showRecordFormat(stored); }
 
     // The title the report prints ("reportTitle").
-    QString currentTitle() const { return m_titles.currentTitle(); }
+    QString currentTitle() const override { return m_titles.currentTitle(); }
     // The format chosen in the status bar (the next save stores it); empty when none.
-    QString currentFormat() const;
+    QString currentFormat() const override;
     // The checked file of a format name (see ReportFormats::path).
     Result<QString> formatPath(const QString &name) const { return m_formats.path(name); }
     // "/config/Print" "DefaultRptFmt".
