@@ -251,12 +251,13 @@ void tst_UserCommands::switchUserAndRights()
     MainformServices services;
     m_window = std::make_unique<Tmainform>(*m_station, services);
     QVERIFY(m_window->create().ok());
-    UserCommands::Hooks hooks;
     int settingsOpened = 0;
     QString handedTo;
-    hooks.openSystemSettings = [&] { ++settingsOpened; };
-    hooks.userSwitched = [&](const TLoginQX &, const TLoginQX &user) { handedTo = user.name; };
-    auto commands = new UserCommands(*m_window, *m_station, *m_users, hooks);
+    // The settings feature offers "系统设置" and opens its window on the request.
+    m_window->commands().declare(QStringLiteral("N_SystemSettings"), QStringLiteral("系统设置"), Rules::always());
+    auto commands = new UserCommands(*m_window, *m_station, *m_users);
+    connect(commands, &UserCommands::systemSettingsRequested, this, [&] { ++settingsOpened; });
+    connect(commands, &UserCommands::userChanged, this, [&](const TLoginQX &) { handedTo = m_station->user().name; });
     QVERIFY(m_window->commands().action(QStringLiteral("TB_SwitchUser"))->isEnabled());
     QVERIFY(commands->userManagementAction()->isVisible());
     m_window->commands().action(QStringLiteral("N_SystemSettings"))->trigger();

@@ -5,6 +5,7 @@
 #include "app/Station.h"
 #include "app/TSwitchUserForm.h"
 #include "app/TUserManagerPage.h"
+#include "records/RecordLifecycle.h"
 #include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
@@ -18,12 +19,11 @@
 
 namespace sd {
 
-UserCommands::UserCommands(Tmainform &window, Station &station, UserRepository &repository, Hooks hooks)
+UserCommands::UserCommands(Tmainform &window, Station &station, UserRepository &repository)
     : QObject(&window)
     , m_window(window)
     , m_station(station)
     , m_repository(repository)
-    , m_hooks(std::move(hooks))
 {
     MainMenus *menus = window.menus();
     CommandRegistry &commands = window.commands();
@@ -38,8 +38,7 @@ UserCommands::UserCommands(Tmainform &window, Station &station, UserRepository &
     menus->settingsMenu->addAction(m_userManagement);
     commands.onTriggered(QStringLiteral("N_UserManagement"), this, [this] { N_UserManagementClick(); });
 
-    if (m_hooks.openSystemSettings)
-        commands.declare(QStringLiteral("N_SystemSettings"), QStringLiteral("系统设置"), Rules::always());
+    // "系统设置" stays disabled until the settings feature declares it.
     commands.onTriggered(QStringLiteral("N_SystemSettings"), this, [this] { N_SystemSettingsClick(); });
     applyRights();
 }
@@ -51,7 +50,20 @@ void UserCommands::applyRights()
 
 void UserCommands::TB_SwitchUserClick()
 {
-    const UserAccounts::ShownRecord shown = m_hooks.shownRecord ? m_hooks.shownRecord() : UserAccounts::ShownRecord{};
+    UserAccounts::ShownRecord shown;
+    if (m_lifecycle) {
+        const Result<ReportMark> mark = m_lifecycle->shownReportMark();
+        if (mark) {
+            shown.reported = mark.value().reported;
+            shown.docGH = mark.value().savedByNumber;
+        } else {
+            // Unknown state: treated as reported by someone else, so the switch is refused
+            // rather than a printed record changing hands unchecked.
+            m_station.log().error(QStringLiteral("切换用户"), mark.error().logText());
+            shown.reported = true;
+            shown.docGH = QStringLiteral("?");
+        }
+    }
     TSwitchUserForm form(m_repository, m_station.user(), shown, &m_window);
     if (form.exec() != QDialog::Accepted || !form.user())
         return;
@@ -60,8 +72,7 @@ void UserCommands::TB_SwitchUserClick()
     m_window.statusPanes()->setUser(m_station.user().name);
     m_station.log().add(QStringLiteral("切换用户"), m_station.user().number + QLatin1Char(' ') + m_station.user().name);
     applyRights();
-    if (m_hooks.userSwitched)
-        m_hooks.userSwitched(previous, m_station.user());
+    Q_EMIT userChanged(previous);
     Q_EMIT userSwitched(m_station.user().name);
 }
 
@@ -91,8 +102,7 @@ void UserCommands::N_SystemSettingsClick()
 {
     if (!RightsGuard::require(m_station.user(), Right::SysSetup, &m_window))
         return;
-    if (m_hooks.openSystemSettings)
-        m_hooks.openSystemSettings();
+    Q_EMIT systemSettingsRequested();
 }
 
 } // namespace sd

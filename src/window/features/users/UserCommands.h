@@ -5,12 +5,13 @@
 
 #include <QObject>
 
-#include <functional>
+#include <QPointer>
 
 class QAction;
 
 namespace sd {
 
+class RecordLifecycle;
 class Station;
 class Tmainform;
 class UserRepository;
@@ -24,19 +25,11 @@ class UserCommands : public QObject
     Q_OBJECT
 
 public:
-    // What other features tell or are told; each may be empty.
-    struct Hooks
-    {
-        // The shown record (record lifecycle): reported and who saved it last.
-        std::function<UserAccounts::ShownRecord()> shownRecord;
-        // After a switch: the record lifecycle gives the shown record to the new user,
-        // the HIS registers the department and user, the input method is re-applied.
-        std::function<void(const TLoginQX &previous, const TLoginQX &user)> userSwitched;
-        // The settings window, opened after the rights guard allowed "系统设置".
-        std::function<void()> openSystemSettings;
-    };
+    UserCommands(Tmainform &window, Station &station, UserRepository &repository);
 
-    UserCommands(Tmainform &window, Station &station, UserRepository &repository, Hooks hooks = {});
+    // The record lifecycle (may be null): the switch window asks whether the shown
+    // record's report is out and who saved it.
+    void setRecordLifecycle(RecordLifecycle *lifecycle) { m_lifecycle = lifecycle; }
 
     QAction *authoriseAction() const { return m_authorise; }
     QAction *userManagementAction() const { return m_userManagement; }
@@ -51,13 +44,19 @@ public:
     void applyRights();
 
 Q_SIGNALS:
+    // A switch went through (the station's user is already the new one): first this,
+    // for the shown record's hand-over ...
+    void userChanged(const sd::TLoginQX &previous);
+    // ... then this, with the new user's name.
     void userSwitched(const QString &name);
+    // "系统设置" passed the rights guard: the settings window opens.
+    void systemSettingsRequested();
 
 private:
     Tmainform &m_window;
     Station &m_station;
     UserRepository &m_repository;
-    Hooks m_hooks;
+    QPointer<RecordLifecycle> m_lifecycle;
     QAction *m_authorise = nullptr;
     QAction *m_userManagement = nullptr;
 };
