@@ -123,6 +123,22 @@ void CommandRegistry::setCaption(const QString &id, const QString &caption)
             control->setText(caption);
 }
 
+void CommandRegistry::setShortcut(const QString &id, const QKeySequence &shortcut)
+{
+    // One control carries the shortcut: two would make it ambiguous.
+    if (QAction *first = action(id))
+        first->setShortcut(shortcut);
+}
+
+void CommandRegistry::setIcon(const QString &id, const QIcon &icon)
+{
+    auto found = m_commands.find(id);
+    SD_ASSERT(found != m_commands.end(), return);
+    for (const QPointer<QAction> &control : found->controls)
+        if (control)
+            control->setIcon(icon);
+}
+
 void CommandRegistry::trigger(const QString &id)
 {
     auto found = m_commands.find(id);

@@ -9,6 +9,8 @@
 #include <functional>
 
 class QAction;
+class QIcon;
+class QKeySequence;
 
 namespace sd {
 
@@ -74,6 +76,8 @@ public:
     // site offers; a hidden control is also disabled).
     void setVisible(const QString &id, bool visible);
     void setCaption(const QString &id, const QString &caption);
+    void setShortcut(const QString &id, const QKeySequence &shortcut);
+    void setIcon(const QString &id, const QIcon &icon);
     void trigger(const QString &id);
     bool isEnabled(const QString &id) const;
 
