@@ -443,7 +443,7 @@ void TPatientForm::scrollToTop()
 QList<QWidget *> TPatientForm::reportControls() const
 {
     static const char *const columns[] = {
-        "name", "sex", "age", "ageunit", "patientsource", "songjianpart", "bednum", "numberClass", "number",
+        "name", "sex", "age", "ageunit", "patientsource", "songjianpart", "bednum", "number",
         "shenqingdoc", "jianchadoc", "shenhedoc", "partnum", "money", "baogaoriqi", "hunfou", "yunci", "canci",
         "yuejingmoqi", "yunqiz", "yunqit", "telnum", "dizhi", "shebalhao", "linchuanzhenduan", "fuzhuzhenduan",
         "shebeixinghao", "jianchapart", "yinyangxing", "HuiZhenDoc", "BSuiFang", "PatientHISnum",

@@ -52,7 +52,8 @@ public:
     // The control of a column ("name", "csid" ...), for wiring and tests.
     QWidget *field(const QString &column) const { return m_fields.value(column); }
     // The fields the print lock closes on a printed record (every patient field of the
-    // report; not the examination number).
+    // report; not the examination number, and not the number class, whose picker record
+    // creation and opening disable after the lock).
     QList<QWidget *> reportControls() const;
     // The positive flag ("阴性"/"阳性"), as the report preview sets it.
     void setPositiveFlag(const QString &value);

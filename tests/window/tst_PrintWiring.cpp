@@ -179,6 +179,8 @@ private Q_SLOTS:
     void printFromPreview();
     void printedRecordLocksForUsersWithTheRight_data();
     void printedRecordLocksForUsersWithTheRight();
+    void printLockLeavesTheNumberClass_data() { DatabaseFixture::addBackendRows(); }
+    void printLockLeavesTheNumberClass();
     void feeConfirmationEnablesPrint_data() { DatabaseFixture::addBackendRows(); }
     void feeConfirmationEnablesPrint();
     void feeRequestGoesToTheFeeProgram_data();
@@ -307,6 +309,22 @@ void tst_PrintWiring::printedRecordLocksForUsersWithTheRight()
     // A record never printed unlocks again.
     s.printing->ApplyPrintLock(QStringLiteral("never-printed"), PrintLock::Target::Main);
     QVERIFY(name->isEnabled());
+}
+
+void tst_PrintWiring::printLockLeavesTheNumberClass()
+{
+    OPEN_STATION(s, QString());
+    QVERIFY(s.createRecord(1).ok());
+    // Creation and opening disable the number-class picker after the print lock; the lock
+    // opening the report controls again must not enable it (it did on opening).
+    QWidget *numberClass = s.patientForm->field(QStringLiteral("numberClass"));
+    QWidget *number = s.patientForm->field(QStringLiteral("number"));
+    s.patientForm->setNumberClassEnabled(false);
+    s.printing->EnableReportControls(false, PrintLock::Target::Main);
+    QVERIFY(!number->isEnabled());
+    s.printing->EnableReportControls(true, PrintLock::Target::Main);
+    QVERIFY(number->isEnabled());
+    QVERIFY(!numberClass->isEnabled());
 }
 
 void tst_PrintWiring::feeConfirmationEnablesPrint()
