@@ -11,6 +11,7 @@
 #include "window/FeatureList.h"
 #include "window/StationEvents.h"
 #include "window/StationLogin.h"
+#include "window/StationRoomMarks.h"
 #include "window/StationStartup.h"
 #include "window/Tmainform.h"
 #include "window/features/printing/PrintWiring.h"
@@ -39,6 +40,7 @@ StationAssembly::StationAssembly(Station &station, MainformServices services)
     m_login = std::make_unique<StationLogin>(station, *m_users, m_services.supervisor);
     m_examination = std::make_unique<CurrentExamination>();
     m_events = std::make_unique<StationEvents>();
+    m_roomMarks = std::make_unique<StationRoomMarks>(station, *m_dm);
     m_features = stationFeatures();
 }
 
@@ -62,7 +64,7 @@ bool StationAssembly::start(const QString &stationFolder)
     StationLogin &login = *m_login;
     steps.createLoginWindow = [&login] { login.createLoginWindow(); };
     steps.login = [&login] { return login.login(); };
-    FeaturePreparation preparation{m_station, dm, *m_examination, steps, m_services.shutdown, m_services.capture};
+    FeaturePreparation preparation{m_station, dm, *m_examination, *m_roomMarks, steps, m_services.shutdown, m_services.capture};
     for (const std::unique_ptr<StationFeature> &feature : m_features)
         feature->prepare(preparation);
 
@@ -75,7 +77,7 @@ bool StationAssembly::start(const QString &stationFolder)
         return false;
     }
     m_window = std::move(outcome.window);
-    m_context = std::make_unique<FeatureContext>(m_station, dm, *m_window, m_services, users, *m_examination, *m_events);
+    m_context = std::make_unique<FeatureContext>(m_station, dm, *m_window, m_services, users, *m_examination, *m_events, *m_roomMarks);
     for (const std::unique_ptr<StationFeature> &feature : m_features) {
         m_station.log().add(QStringLiteral("启动"), QStringLiteral("功能: ") + feature->name());
         feature->attach(*m_context);

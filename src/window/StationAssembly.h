@@ -20,6 +20,7 @@ class Station;
 class StationEvents;
 class StationFeature;
 class StationLogin;
+class StationRoomMarks;
 class Tdm;
 class Tmainform;
 class UserRepository;
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<StationLogin> m_login;
     std::unique_ptr<CurrentExamination> m_examination;
     std::unique_ptr<StationEvents> m_events;
+    std::unique_ptr<StationRoomMarks> m_roomMarks;
     std::vector<std::unique_ptr<StationFeature>> m_features;
     std::unique_ptr<FeatureContext> m_context;
     // Declared last: destroyed first, before the features it shows.

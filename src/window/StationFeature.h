@@ -14,6 +14,7 @@ class CommandRegistry;
 class CurrentExamination;
 class Station;
 class StationEvents;
+class StationRoomMarks;
 class Tdm;
 class Tmainform;
 class UserRepository;
@@ -27,6 +28,8 @@ struct FeaturePreparation
     Station &station;
     Tdm &dm;
     CurrentExamination &examination;
+    // The room's capture and writing marks (usable once the database is open).
+    StationRoomMarks &roomMarks;
     StartupSteps &startup;
     ShutdownSteps &shutdown;
     CaptureHooks &capture;
@@ -40,7 +43,7 @@ class FeatureContext
 {
 public:
     FeatureContext(Station &station, Tdm &dm, Tmainform &window, MainformServices &services, UserRepository &users,
-                   CurrentExamination &examination, StationEvents &events)
+                   CurrentExamination &examination, StationEvents &events, StationRoomMarks &roomMarks)
         : station(station)
         , dm(dm)
         , window(window)
@@ -48,6 +51,7 @@ public:
         , users(users)
         , examination(examination)
         , events(events)
+        , roomMarks(roomMarks)
     {
     }
 
@@ -59,6 +63,7 @@ public:
     // The shown examination: its state, its unsaved mark and its signals.
     CurrentExamination &examination;
     StationEvents &events;
+    StationRoomMarks &roomMarks;
     CommandRegistry &commands() const;
 
     template<class T>

@@ -17,6 +17,7 @@
 #include "window/features/users/UserCommands.h"
 #include "app/SqlStatement.h"
 #include "window/StationEvents.h"
+#include "window/StationRoomMarks.h"
 #include "window/StationFeature.h"
 #include "window/features/records/RecordFeature.h"
 #include "window/features/users/UsersFeature.h"
@@ -303,12 +304,13 @@ void tst_UserCommands::printedRecordOfAnotherDoctorRefusesSwitch()
     CaptureHooks captureHooks;
     RecordFeature recordFeature;
     UsersFeature usersFeature;
-    FeaturePreparation preparation{*m_station, *m_dm, examination, steps, shutdown, captureHooks};
+    StationRoomMarks roomMarks(*m_station, *m_dm);
+    FeaturePreparation preparation{*m_station, *m_dm, examination, roomMarks, steps, shutdown, captureHooks};
     recordFeature.prepare(preparation);
     MainformServices services;
     m_window = std::make_unique<Tmainform>(*m_station, services);
     QVERIFY(m_window->create().ok());
-    FeatureContext context(*m_station, *m_dm, *m_window, services, *m_users, examination, events);
+    FeatureContext context(*m_station, *m_dm, *m_window, services, *m_users, examination, events, roomMarks);
     recordFeature.attach(context);
     usersFeature.attach(context);
     QVERIFY(context.find<RecordWiring>());

@@ -43,21 +43,9 @@ private:
 CaptureFeature::CaptureFeature() = default;
 CaptureFeature::~CaptureFeature() = default;
 
-RoomMarks &CaptureFeature::marks()
-{
-    // The room and the image roots are read again on each use: the settings may change them.
-    if (!m_marks)
-        m_marks = std::make_unique<RoomMarks>(m_dm->mainconnect(), m_station->roomName(), m_dm->savePath().localImagePath);
-    m_marks->setRoomName(m_station->roomName());
-    m_marks->setLocalImageRoot(m_dm->savePath().localImagePath);
-    m_marks->setServerImageRoot(m_dm->savePath().serverImagePath);
-    return *m_marks;
-}
-
 void CaptureFeature::prepare(FeaturePreparation &preparation)
 {
-    m_station = &preparation.station;
-    m_dm = &preparation.dm;
+    m_marks = &preparation.roomMarks;
     CurrentExamination *examination = &preparation.examination;
     CaptureHooks &hooks = preparation.capture;
     // No record open: an empty folder (capture is then disabled, nothing logged).

@@ -4,6 +4,7 @@
 #include "core/Result.h"
 #include "records/RoomMarks.h"
 #include "window/StationFeature.h"
+#include "window/StationRoomMarks.h"
 
 #include <memory>
 
@@ -32,13 +33,11 @@ public:
     static Result<CaptureTarget> captureTargetOf(const RoomMarks &marks, const TcurrentCapPatientInfo &marked);
 
 private:
-    RoomMarks &marks();
+    RoomMarks &marks() { return m_marks->current(); }
     // Today's list "采集": one capture into csid's image folder without opening it.
     void captureInto(FeatureContext &context, CaptureWiring &capture, const QString &csid);
 
-    Station *m_station = nullptr;
-    Tdm *m_dm = nullptr;
-    std::unique_ptr<RoomMarks> m_marks;
+    StationRoomMarks *m_marks = nullptr;
     bool m_followPending = false;
 };
 

@@ -1,13 +1,13 @@
 #include "window/features/records/RecordFeature.h"
 
 #include "app/Station.h"
-#include "app/Tdm.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "records/RoomMarks.h"
 #include "records/TPatientForm.h"
 #include "window/ReportControls.h"
 #include "window/StationEvents.h"
+#include "window/StationRoomMarks.h"
 #include "window/Tmainform.h"
 #include "window/features/records/RecordWiring.h"
 
@@ -20,18 +20,6 @@ void RecordFeature::prepare(FeaturePreparation &preparation)
 {
     m_wiring = std::make_unique<RecordWiring>(preparation.station, preparation.examination);
     m_wiring->fillHooks(preparation.startup, preparation.shutdown);
-}
-
-RoomMarks &RecordFeature::marks(FeatureContext &context)
-{
-    // The room and the image roots are read again on each use: the settings may change them.
-    Tdm &dm = context.dm;
-    if (!m_marks)
-        m_marks = std::make_unique<RoomMarks>(dm.mainconnect(), context.station.roomName(), dm.savePath().localImagePath);
-    m_marks->setRoomName(context.station.roomName());
-    m_marks->setLocalImageRoot(dm.savePath().localImagePath);
-    m_marks->setServerImageRoot(dm.savePath().serverImagePath);
-    return *m_marks;
 }
 
 void RecordFeature::attach(FeatureContext &context)
@@ -50,12 +38,13 @@ void RecordFeature::attach(FeatureContext &context)
     // A created record takes the room's capture and writing marks as its variant says.
     RecordHooks &hooks = lifecycle->hooks();
     Station &station = context.station;
-    hooks.SetCaptureMark = [this, &context, &station](qlonglong, const QString &csid) {
-        if (const Status moved = marks(context).SetCaptureMark(csid, true); !moved)
+    StationRoomMarks &marks = context.roomMarks;
+    hooks.SetCaptureMark = [&marks, &station](qlonglong, const QString &csid) {
+        if (const Status moved = marks.current().SetCaptureMark(csid, true); !moved)
             station.log().error(QStringLiteral("采集状态"), moved.error().logText());
     };
-    hooks.SetWritingMark = [this, &context, &station](qlonglong, const QString &csid) {
-        if (const Status moved = marks(context).SetWritingMark(csid, true); !moved)
+    hooks.SetWritingMark = [&marks, &station](qlonglong, const QString &csid) {
+        if (const Status moved = marks.current().SetWritingMark(csid, true); !moved)
             station.log().error(QStringLiteral("写报告状态"), moved.error().logText());
     };
 

@@ -7,7 +7,6 @@
 namespace sd {
 
 class RecordWiring;
-class RoomMarks;
 
 // The examination record: the patient form, "新病例 ..." and "保存", the autosave, the
 // lock pane, the first record after start-up, the record's part of the exit steps, and
@@ -24,10 +23,7 @@ public:
     void attach(FeatureContext &context) override;
 
 private:
-    RoomMarks &marks(FeatureContext &context);
-
     std::unique_ptr<RecordWiring> m_wiring;
-    std::unique_ptr<RoomMarks> m_marks;
 };
 
 } // namespace sd
