@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StationSteps.h"
+#include "window/WindowPhases.h"
 #include "window/features/capture/CaptureHooks.h"
 
 namespace sd {
@@ -21,6 +22,8 @@ struct MainformServices
     ShareMounter *shareMounter = nullptr;
     ShutdownSteps shutdown;
     CaptureHooks capture;
+    // What features run at the window's creation, show and destruction steps.
+    WindowPhases phases;
 };
 
 } // namespace sd

@@ -64,7 +64,9 @@ bool StationAssembly::start(const QString &stationFolder)
     StationLogin &login = *m_login;
     steps.createLoginWindow = [&login] { login.createLoginWindow(); };
     steps.login = [&login] { return login.login(); };
-    FeaturePreparation preparation{m_station, dm, *m_examination, *m_roomMarks, steps, m_services.shutdown, m_services.capture};
+    FeaturePreparation preparation{m_station,         dm,       *m_examination,   *m_roomMarks,
+                                   steps,             m_services.shutdown, m_services.capture, m_services.phases,
+                                   m_services.desktop};
     for (const std::unique_ptr<StationFeature> &feature : m_features)
         feature->prepare(preparation);
 

@@ -11,6 +11,7 @@
 namespace sd {
 
 class CommandRegistry;
+class DesktopOpener;
 class CurrentExamination;
 class Station;
 class StationEvents;
@@ -33,6 +34,9 @@ struct FeaturePreparation
     StartupSteps &startup;
     ShutdownSteps &shutdown;
     CaptureHooks &capture;
+    // The main window's creation, show and destruction steps.
+    WindowPhases &window;
+    DesktopOpener *desktop = nullptr;
 };
 
 // What a feature works with once the main window is shown. The shared objects of

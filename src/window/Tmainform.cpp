@@ -8,7 +8,6 @@
 #include "app/ToolbarRules.h"
 #include "app/VideoWindowRule.h"
 #include "window/CapturePage.h"
-#include "window/features/capture/CaptureWiring.h"
 #include "window/CommandRegistry.h"
 #include "window/ReportControls.h"
 #include "capture/PrintImageBox.h"
@@ -65,8 +64,8 @@ Tmainform::Tmainform(Station &station, MainformServices services, QWidget *paren
 
 Tmainform::~Tmainform()
 {
-    // The capture source shuts down before the window's widgets go.
-    m_capture.reset();
+    // Features that live in the window's widgets (the capture source) end first.
+    m_services.phases.run(WindowStep::Destroying, *this);
 }
 
 void Tmainform::buildRegions()
@@ -238,11 +237,7 @@ void Tmainform::setUpVideoArea()
     // Demonstration mode shows a still picture instead of live video; the capture source
     // of the card type is created here and its preview started when the window shows.
     m_capturePage->setDemonstration(m_settings.demo);
-    CaptureHooks captureHooks = m_services.capture;
-    if (!captureHooks.desktop)
-        captureHooks.desktop = m_services.desktop;
-    m_capture = std::make_unique<CaptureWiring>(*this, m_station, std::move(captureHooks));
-    m_capture->setUp();
+    m_services.phases.run(WindowStep::CreationCapture, *this);
 }
 
 void Tmainform::publishMessageHub()
@@ -316,10 +311,7 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
-    if (m_capture) {
-        m_capture->startPreview();
-        m_capture->onRecordChanged();
-    }
+    m_services.phases.run(WindowStep::ShowLivePicture, *this);
     m_timers->Timer_Resize->start();
     const int total = std::max(m_splitter->width(), m_settings.mainSplitter + 1);
     m_splitter->setSizes({m_settings.mainSplitter, total - m_settings.mainSplitter});

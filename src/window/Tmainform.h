@@ -20,7 +20,6 @@ class QTabWidget;
 namespace sd {
 
 class CapturePage;
-class CaptureWiring;
 class CommandRegistry;
 class CurrentExamination;
 class MainMenus;
@@ -78,8 +77,6 @@ public:
     CapturePage *capturePage() const { return m_capturePage; }
     // The page "填写报告" (ts_WriteReport), which the report layout fills.
     QWidget *reportPage() const { return m_reportPage; }
-    // The capture feature (created at step 19); null before create().
-    CaptureWiring *capture() const { return m_capture.get(); }
     RightPanel *rightPanel() const { return m_rightPanel; }
     MainStatusBar *statusPanes() const { return m_statusPanes; }
     MainMenus *menus() const { return m_menus; }
@@ -144,7 +141,6 @@ private:
     RightPanel *m_rightPanel = nullptr;
     MainStatusBar *m_statusPanes = nullptr;
     MainTimers *m_timers = nullptr;
-    std::unique_ptr<CaptureWiring> m_capture;
 };
 
 } // namespace sd

@@ -67,6 +67,8 @@ struct CaptureFixture
     std::optional<CaptureTarget> target;
     std::optional<Error> targetError;
     bool synthetic = true;
+    // The capture of the window, as the capture feature joins it to the window's steps.
+    std::unique_ptr<CaptureWiring> capture;
 
     explicit CaptureFixture(const QString &sections, const QByteArray &identity = {})
     {
@@ -113,6 +115,7 @@ struct CaptureFixture
                 return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(320, 240), 10));
             };
         }
+        CaptureWiring::joinWindow(services.phases, station, services.capture, &desktop, capture);
         auto window = std::make_unique<Tmainform>(station, services);
         if (!window->create())
             return {};
@@ -158,7 +161,7 @@ private Q_SLOTS:
                                                              "<Capture Cap_Beep=\"True\" I_CapDebounce=\"0\"/>"));
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         QVERIFY(capture);
         capture->startPreview();
         QVERIFY(capture->backend()->isRunning());
@@ -224,7 +227,7 @@ private Q_SLOTS:
         fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         QVERIFY(qobject_cast<GstCaptureSource *>(capture->backend()));
         capture->startPreview();
         if (!capture->backend()->isRunning())
@@ -263,9 +266,9 @@ private Q_SLOTS:
         fixture.synthetic = synthetic;
         auto window = fixture.createWindow();
         QVERIFY(window);
-        window->capture()->startPreview();
-        QTEST(window->capture()->preview()->showsTestSignal(), "marked");
-        auto *mark = window->capture()->preview()->findChild<QLabel *>(QStringLiteral("LblTestSignal"));
+        fixture.capture.get()->startPreview();
+        QTEST(fixture.capture.get()->preview()->showsTestSignal(), "marked");
+        auto *mark = fixture.capture.get()->preview()->findChild<QLabel *>(QStringLiteral("LblTestSignal"));
         QVERIFY(mark);
         QCOMPARE(mark->text(), QStringLiteral("测试信号"));
     }
@@ -275,7 +278,7 @@ private Q_SLOTS:
         CaptureFixture fixture(baseSections);
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         capture->setReconnectInterval(30);
         capture->startPreview();
         auto *source = qobject_cast<SyntheticCaptureSource *>(capture->backend());
@@ -304,7 +307,7 @@ private Q_SLOTS:
         CaptureFixture fixture(baseSections);
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         QVERIFY(!fixture.station.user().B_SysSetup);
         capture->startPreview();
         auto *source = qobject_cast<SyntheticCaptureSource *>(capture->backend());
@@ -334,7 +337,7 @@ private Q_SLOTS:
         CaptureFixture fixture(baseSections);
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         capture->setReconnectInterval(10);
         capture->startPreview();
         capture->N_freezClick();
@@ -366,7 +369,7 @@ private Q_SLOTS:
         fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         QVERIFY(!capture->openFolderAction->isEnabled()); // no record yet
         capture->onRecordChanged();
         QAction *open = window->menus()->fileMenu->findChild<QAction *>(QStringLiteral("N_OpenPatientFolder"));
@@ -396,7 +399,7 @@ private Q_SLOTS:
         fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         capture->startPreview();
         capture->onRecordChanged();
         capture->TB_CapImageClick();
@@ -418,7 +421,7 @@ private Q_SLOTS:
         CaptureFixture fixture(baseSections);
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         capture->startPreview();
         capture->N_freezClick();
         QVERIFY(capture->backend()->isFrozen());
@@ -456,7 +459,7 @@ private Q_SLOTS:
         CaptureFixture fixture(QStringLiteral("<VideoCard type=\"%1\"/>").arg(cardType), identity);
         auto window = fixture.createWindow();
         QVERIFY(window);
-        QMenu *menu = window->capture()->videoMenu();
+        QMenu *menu = fixture.capture.get()->videoMenu();
         QCOMPARE(menu->objectName(), QStringLiteral("videowindow_pop"));
         Q_EMIT menu->aboutToShow();
         auto action = menu->findChild<QAction *>(item);
@@ -480,7 +483,7 @@ private Q_SLOTS:
         auto window = fixture.createWindow();
         QVERIFY(window);
         fixture.station.user().B_SysSetup = right;
-        QMenu *menu = window->capture()->videoMenu();
+        QMenu *menu = fixture.capture.get()->videoMenu();
         menu->findChild<QAction *>(QStringLiteral("Check_Ok"))->trigger();
         QCOMPARE(m_asked.size(), 1);
         QTEST(m_asked.first().title, "title");
@@ -497,7 +500,7 @@ private Q_SLOTS:
         CaptureFixture fixture(baseSections);
         auto window = fixture.createWindow();
         QVERIFY(window);
-        window->capture()->videoSettingsMenuAction->trigger();
+        fixture.capture.get()->videoSettingsMenuAction->trigger();
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first().text, QStringLiteral("    您没有权限来执行此操作！"));
     }
@@ -529,7 +532,7 @@ private Q_SLOTS:
             fixture.targetError = makeError(ErrorCode::UnsafePath, subPath);
         auto window = fixture.createWindow();
         QVERIFY(window);
-        CaptureWiring *capture = window->capture();
+        CaptureWiring *capture = fixture.capture.get();
         QSignalSpy counted(capture, &CaptureWiring::captureTargetCaptured);
         capture->startPreview();
         capture->onRecordChanged();
@@ -565,8 +568,8 @@ private Q_SLOTS:
         QVERIFY(!window->capturePage()->demoPanel->pixmap().isNull());
         // The still picture is never filed as a patient image.
         fixture.folder = fixture.examFolder(QStringLiteral("cs/x/1"));
-        window->capture()->onRecordChanged();
-        window->capture()->TB_CapImageClick();
+        fixture.capture.get()->onRecordChanged();
+        fixture.capture.get()->TB_CapImageClick();
         QTRY_COMPARE(m_asked.size(), 2);
         QCOMPARE(m_asked.last().text, QStringLiteral("采集图像失败!"));
         QCOMPARE(filesBelow(fixture.imageRoot()), 0);

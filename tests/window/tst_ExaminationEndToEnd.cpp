@@ -164,7 +164,7 @@ void tst_ExaminationEndToEnd::oneExamination()
         return nullptr;
     };
     // The test presses faster than a person: the debounce of double presses is off.
-    window.capture()->controller()->settings().debounceMs = 0;
+    assembly.find<CaptureWiring>()->controller()->settings().debounceMs = 0;
     for (int count = 1; count <= 4; ++count) {
         QTRY_VERIFY_WITH_TIMEOUT(window.commands().action(QStringLiteral("TB_CapImage"))->isEnabled(), 5000);
         window.commands().action(QStringLiteral("TB_CapImage"))->trigger();
@@ -244,7 +244,7 @@ void tst_ExaminationEndToEnd::oneExamination()
         QVERIFY(count);
         const QStringList kept = filesIn(imageFolder, QStringLiteral("c*.jpg"));
         QVERIFY(QFile::copy(QDir(imageFolder).filePath(kept.first()), QDir(imageFolder).filePath(QStringLiteral("c2359599998.jpg"))));
-        Q_EMIT window.capture()->captureTargetCaptured(CaptureTarget{csid, patientName, QString(), imageFolder, 4});
+        Q_EMIT assembly.find<CaptureWiring>()->captureTargetCaptured(CaptureTarget{csid, patientName, QString(), imageFolder, 4});
         QCOMPARE(count->text(), QStringLiteral("4"));
     }
     QCOMPARE(filesIn(imageFolder, QStringLiteral("rpt*.jpg")),

@@ -56,6 +56,7 @@ struct PrintStation
     test::FakeShareMounter mounter;
     test::FakeSoundPlayer sound;
     std::function<QString()> examinationFolder = [] { return QString(); };
+    std::unique_ptr<CaptureWiring> capture; // joined to the window's steps
     std::unique_ptr<Tmainform> window;
     PrintSetupWiring *printSetup = nullptr;
 
@@ -91,6 +92,7 @@ struct PrintStation
         services.capture.createBackend = [] {
             return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(320, 240), 10));
         };
+        CaptureWiring::joinWindow(services.phases, station, services.capture, &desktop, capture);
         window = std::make_unique<Tmainform>(station, services);
         if (!window->create())
             return false;
@@ -253,7 +255,7 @@ void tst_PrintSetupWiring::printSlotsFollowTheRecord()
     PrintImageSlots &slotState = *fixture.window->capturePage()->printSlots;
     RecordWiring::joinPrintSlots(lifecycle, slotState);
     fixture.examinationFolder = [&examination] { return examination.imageFolder(); };
-    CaptureWiring *capture = fixture.window->capture();
+    CaptureWiring *capture = fixture.capture.get();
     QVERIFY(capture);
     QObject::connect(capture, &CaptureWiring::recordEdited, &examination, &CurrentExamination::MarkEdited);
 

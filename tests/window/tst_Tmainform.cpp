@@ -1,5 +1,6 @@
 #include "app/Messages.h"
 #include "app/Station.h"
+#include "window/features/capture/CaptureWiring.h"
 #include "window/CommandRegistry.h"
 #include "records/CurrentExamination.h"
 #include "window/CapturePage.h"
@@ -57,6 +58,9 @@ struct StationFixture
                              .toUtf8());
     }
 
+    // The window's capture, joined to its steps as the capture feature does.
+    std::unique_ptr<CaptureWiring> capture;
+
     MainformServices services()
     {
         MainformServices result;
@@ -76,7 +80,9 @@ struct StationFixture
         if (!station.open(dir.path()))
             return {};
         Messages::setLog(&station.log());
-        auto window = std::make_unique<Tmainform>(station, services());
+        MainformServices joined = services();
+        CaptureWiring::joinWindow(joined.phases, station, joined.capture, &desktop, capture);
+        auto window = std::make_unique<Tmainform>(station, joined);
         if (!window->create())
             return {};
         return window;

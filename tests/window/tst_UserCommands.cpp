@@ -305,7 +305,8 @@ void tst_UserCommands::printedRecordOfAnotherDoctorRefusesSwitch()
     RecordFeature recordFeature;
     UsersFeature usersFeature;
     StationRoomMarks roomMarks(*m_station, *m_dm);
-    FeaturePreparation preparation{*m_station, *m_dm, examination, roomMarks, steps, shutdown, captureHooks};
+    WindowPhases phases;
+    FeaturePreparation preparation{*m_station, *m_dm, examination, roomMarks, steps, shutdown, captureHooks, phases};
     recordFeature.prepare(preparation);
     MainformServices services;
     m_window = std::make_unique<Tmainform>(*m_station, services);

@@ -41,6 +41,7 @@ private:
 } // namespace
 
 CaptureFeature::CaptureFeature() = default;
+// The window (which ends the wiring at its destruction step) goes first.
 CaptureFeature::~CaptureFeature() = default;
 
 void CaptureFeature::prepare(FeaturePreparation &preparation)
@@ -58,6 +59,7 @@ void CaptureFeature::prepare(FeaturePreparation &preparation)
             return target.error();
         return captureTargetOf(marks(), target.value());
     };
+    CaptureWiring::joinWindow(preparation.window, preparation.station, hooks, preparation.desktop, m_wiring);
 }
 
 Result<CaptureTarget> CaptureFeature::captureTargetOf(const RoomMarks &marks, const TcurrentCapPatientInfo &marked)
@@ -81,9 +83,10 @@ Result<CaptureTarget> CaptureFeature::captureTargetOf(const RoomMarks &marks, co
 
 void CaptureFeature::attach(FeatureContext &context)
 {
-    CaptureWiring *capture = context.window.capture();
+    CaptureWiring *capture = m_wiring.get();
     if (!capture)
         return;
+    context.provide(capture);
     CurrentExamination &examination = context.examination;
     if (RecordLifecycle *lifecycle = context.find<RecordLifecycle>(); lifecycle && capture->buffer()) {
         auto *part = new CapturedImagesPart(*capture->buffer());

@@ -38,6 +38,7 @@ private:
     void captureInto(FeatureContext &context, CaptureWiring &capture, const QString &csid);
 
     StationRoomMarks *m_marks = nullptr;
+    std::unique_ptr<CaptureWiring> m_wiring; // from creation step 19 until the window goes
     bool m_followPending = false;
 };
 

@@ -4,6 +4,7 @@
 #include "app/Station.h"
 #include "window/CapturePage.h"
 #include "window/CommandRegistry.h"
+#include "window/WindowPhases.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
 #include "window/MainToolBar.h"
@@ -79,6 +80,27 @@ void fillWith(QWidget *parent, QWidget *child)
 }
 
 } // namespace
+
+void CaptureWiring::joinWindow(WindowPhases &phases, Station &station, CaptureHooks hooks, DesktopOpener *desktop,
+                               std::unique_ptr<CaptureWiring> &owner)
+{
+    if (!hooks.desktop)
+        hooks.desktop = desktop;
+    std::unique_ptr<CaptureWiring> *slot = &owner;
+    Station *stationPointer = &station;
+    phases.on(WindowStep::CreationCapture, [slot, stationPointer, hooks](Tmainform &window) {
+        *slot = std::make_unique<CaptureWiring>(window, *stationPointer, hooks);
+        (*slot)->setUp();
+    });
+    phases.on(WindowStep::ShowLivePicture, [slot](Tmainform &) {
+        if (*slot) {
+            (*slot)->startPreview();
+            (*slot)->onRecordChanged();
+        }
+    });
+    // The capture source shuts down before the window's widgets go.
+    phases.on(WindowStep::Destroying, [slot](Tmainform &) { slot->reset(); });
+}
 
 CaptureWiring::CaptureWiring(Tmainform &window, Station &station, CaptureHooks hooks)
     : QObject(nullptr)

@@ -23,6 +23,7 @@ class SoundPlayer;
 class Station;
 class ThumbnailStrip;
 class Tmainform;
+class WindowPhases;
 class VideoPreviewWidget;
 
 // Puts capture into the main window: the back end of the configured card type (start-up
@@ -48,6 +49,11 @@ class CaptureWiring : public QObject
 
 public:
     CaptureWiring(Tmainform &window, Station &station, CaptureHooks hooks);
+    // Joins capture to the main window's steps: created and set up at creation step 19
+    // (into owner), its live picture started at show step 7, ended before the window's
+    // widgets go. hooks.desktop defaults to desktop. owner must outlive the window.
+    static void joinWindow(WindowPhases &phases, Station &station, CaptureHooks hooks, DesktopOpener *desktop,
+                           std::unique_ptr<CaptureWiring> &owner);
     ~CaptureWiring() override;
 
     // Start-up step 19: creates the back end of the configured card type. Demonstration
