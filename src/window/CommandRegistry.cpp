@@ -28,6 +28,11 @@ EnableRule saveOffered()
     return [](const CommandState &state) { return state.saveOffered; };
 }
 
+EnableRule recordEditable()
+{
+    return [](const CommandState &state) { return state.recordOpen && state.editingAllowed; };
+}
+
 } // namespace Rules
 
 CommandRegistry::CommandRegistry(QObject *parent)
@@ -170,10 +175,35 @@ void CommandRegistry::update(const std::function<void(CommandState &state)> &cha
     setState(state);
 }
 
+void CommandRegistry::declarePlace(const QString &id, std::function<void(bool enabled)> apply, EnableRule rule,
+                                   const QObject *owner)
+{
+    Place &place = m_places[id];
+    place.apply = std::move(apply);
+    place.rule = rule ? std::move(rule) : Rules::always();
+    place.owner = owner;
+    place.owned = owner != nullptr;
+    place.applied = -1;
+    this->apply(place);
+}
+
 void CommandRegistry::refresh()
 {
     for (Command &command : m_commands)
         apply(command);
+    for (Place &place : m_places)
+        apply(place);
+}
+
+void CommandRegistry::apply(Place &place)
+{
+    if (place.owned && !place.owner)
+        return; // its feature is gone: the place is left as it is
+    const int verdict = place.rule(m_state) ? 1 : 0;
+    if (verdict == place.applied)
+        return;
+    place.applied = verdict;
+    place.apply(verdict == 1);
 }
 
 void CommandRegistry::apply(Command &command)

@@ -23,6 +23,9 @@ struct CommandState
     bool unsaved = false;       // it has edits not yet saved
     bool lockedByOther = false; // another station's user holds its lock
     bool reportLocked = false;  // the print lock holds the report controls
+    // The examining-doctor check lets the user edit the shown record (another doctor's
+    // record without the right is shown read-only).
+    bool editingAllowed = true;
     // "保存" is offered: off for a record just created and after printing, on after an
     // edit, a save, an opening, an unlocked print lock and "获取管理权限".
     bool saveOffered = false;
@@ -40,6 +43,8 @@ EnableRule never();
 EnableRule recordOpen();
 // "保存": CommandState::saveOffered.
 EnableRule saveOffered();
+// A record is shown and the user may edit it.
+EnableRule recordEditable();
 } // namespace Rules
 
 // The window's commands by id. The id is the system's control name and the objectName
@@ -81,6 +86,13 @@ public:
     void trigger(const QString &id);
     bool isEnabled(const QString &id) const;
 
+    // A place of the window that is enabled like a command (a right-panel tab): apply
+    // receives the rule's verdict when it changes (a tab disabled again would move the
+    // tab bar's selection). Declaring a place again replaces its
+    // rule (the feature that owns the place takes it over).
+    void declarePlace(const QString &id, std::function<void(bool enabled)> apply, EnableRule rule,
+                      const QObject *owner = nullptr);
+
     const CommandState &state() const { return m_state; }
     // Replaces the state and applies every rule; a changed state is announced.
     void setState(const CommandState &state);
@@ -102,8 +114,18 @@ private:
         bool owned = false;
     };
     void apply(Command &command);
+    struct Place
+    {
+        std::function<void(bool enabled)> apply;
+        EnableRule rule;
+        QPointer<const QObject> owner;
+        bool owned = false;
+        int applied = -1; // the verdict last given to apply (-1: none yet)
+    };
+    void apply(Place &place);
 
     QHash<QString, Command> m_commands;
+    QHash<QString, Place> m_places;
     QHash<QString, QString> m_controlToId;
     CommandState m_state;
 };

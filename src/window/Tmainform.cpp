@@ -157,10 +157,17 @@ Status Tmainform::create()
     applyTabSettings();
     m_captureSlots = m_settings.captureCount;
 
-    // Record-editing tabs and commands wait for an open record.
-    for (RightPanel::Tab tab : {RightPanel::PatientInfo, RightPanel::TemplateTerms, RightPanel::CommonTemplates,
-                                RightPanel::CapturedImages})
-        m_rightPanel->setTabEnabled(tab, false);
+    // Record-editing tabs wait for an open record the user may edit ("病人资料" only for
+    // an open one); the feature that owns a tab may declare its own rule.
+    const auto tabPlace = [this](RightPanel::Tab tab) {
+        return [panel = m_rightPanel, tab](bool enabled) { panel->setTabEnabled(tab, enabled); };
+    };
+    m_commands->declarePlace(QStringLiteral("Tab_PatientInfo"), tabPlace(RightPanel::PatientInfo), Rules::recordOpen());
+    m_commands->declarePlace(QStringLiteral("Tab_TemplateTerms"), tabPlace(RightPanel::TemplateTerms), Rules::recordEditable());
+    m_commands->declarePlace(QStringLiteral("Tab_CommonTemplates"), tabPlace(RightPanel::CommonTemplates),
+                             Rules::recordEditable());
+    m_commands->declarePlace(QStringLiteral("Tab_CapturedImages"), tabPlace(RightPanel::CapturedImages),
+                             Rules::recordEditable());
     m_rightPanel->setTabEnabled(RightPanel::TodayList, true);
 
     log.add(QStringLiteral("Function:FromCreate"), QStringLiteral("var WorkRoomName=") + m_settings.workRoomName);

@@ -98,6 +98,22 @@ private Q_SLOTS:
         QVERIFY(!capture->isEnabled());
     }
 
+    void placesFollowTheirRule()
+    {
+        CommandRegistry commands;
+        QList<bool> applied;
+        commands.declarePlace(QStringLiteral("Tab_TemplateTerms"), [&applied](bool enabled) { applied.append(enabled); },
+                              Rules::recordEditable());
+        QCOMPARE(applied, QList<bool>{false});
+        commands.update([](CommandState &state) { state.recordOpen = true; });
+        // Another doctor's record: the examining-doctor check closes the editing places.
+        commands.update([](CommandState &state) { state.editingAllowed = false; });
+        // A refresh with the same verdict leaves the place alone (a tab bar would move its
+        // selection off a tab disabled again).
+        commands.refresh();
+        QCOMPARE(applied, (QList<bool>{false, true, false}));
+    }
+
     void printLockClosesTheReportControls()
     {
         CommandRegistry commands;

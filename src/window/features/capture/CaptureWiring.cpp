@@ -400,6 +400,11 @@ void CaptureWiring::buildCommands()
     commands.onTriggered(QStringLiteral("N_ReconnectVideoMenu"), this, [this] { reconnectVideo(); });
     commands.onTriggered(QStringLiteral("N_OpenPatientFolder"), this, [this] { openExaminationFolder(); });
     commands.onTriggered(QStringLiteral("TB_CapImage"), this, [this] { TB_CapImageClick(); });
+    // "已采图像" is capture's place: open while the shown examination has its folder.
+    RightPanel *panel = m_window.rightPanel();
+    commands.declarePlace(
+        QStringLiteral("Tab_CapturedImages"),
+        [panel](bool enabled) { panel->setTabEnabled(RightPanel::CapturedImages, enabled); }, folderKnown, this);
     // "冻结" and "解冻" call the one toggling handler.
     connect(freezeAction, &QAction::triggered, this, &CaptureWiring::N_freezClick);
     connect(unfreezeAction, &QAction::triggered, this, &CaptureWiring::N_freezClick);
@@ -562,9 +567,8 @@ void CaptureWiring::N6Click()
 
 void CaptureWiring::setCaptureEnabled(bool enabled)
 {
-    Q_UNUSED(enabled) // the commands' rule reads m_recordOpen
+    Q_UNUSED(enabled) // the commands' and the tab's rules read m_recordOpen
     m_window.commands().refresh();
-    m_window.rightPanel()->setTabEnabled(RightPanel::CapturedImages, enabled);
 }
 
 void CaptureWiring::onRecordChanged()

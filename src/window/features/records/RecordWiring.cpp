@@ -192,11 +192,10 @@ void RecordWiring::attach(Tmainform &window)
         m_window->statusPanes()->lockNotice->setText(text);
         m_window->statusPanes()->setLockedByOther(other);
     });
+    // The examining-doctor check: the editing places follow (their rules read it).
     connect(m_lifecycle.get(), &RecordLifecycle::editingAllowed, this, [this](bool allowed) {
-        if (!m_window)
-            return;
-        for (RightPanel::Tab tab : {RightPanel::TemplateTerms, RightPanel::CommonTemplates, RightPanel::CapturedImages})
-            m_window->rightPanel()->setTabEnabled(tab, allowed);
+        if (m_window)
+            m_window->commands().update([allowed](CommandState &state) { state.editingAllowed = allowed; });
     });
     connect(m_lifecycle.get(), &RecordLifecycle::autosaveIntervalChanged, this, [this](int milliseconds) {
         if (!m_window)
@@ -263,11 +262,11 @@ void RecordWiring::onCreated()
     if (!m_window)
         return;
     m_window->markRecordCreated();
-    // A record just created offers no "保存" until it is edited.
-    m_window->commands().update([](CommandState &state) { state.saveOffered = false; });
-    for (RightPanel::Tab tab : {RightPanel::PatientInfo, RightPanel::TemplateTerms, RightPanel::CommonTemplates,
-                                RightPanel::CapturedImages})
-        m_window->rightPanel()->setTabEnabled(tab, true);
+    // A record just created offers no "保存" until it is edited; its user may edit it.
+    m_window->commands().update([](CommandState &state) {
+        state.saveOffered = false;
+        state.editingAllowed = true;
+    });
     m_window->rightPanel()->select(RightPanel::PatientInfo);
     m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);
     m_form->setNumberClassEnabled(false);
@@ -279,8 +278,7 @@ void RecordWiring::onOpened()
 {
     if (!m_window || !m_form)
         return;
-    // The other editing tabs follow the examining-doctor check (editingAllowed).
-    m_window->rightPanel()->setTabEnabled(RightPanel::PatientInfo, true);
+    // The editing tabs follow the record and the examining-doctor check (their rules).
     m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);
     m_form->setNumberClassEnabled(false);
     m_form->setNumberEditable(false);
