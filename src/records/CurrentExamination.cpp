@@ -13,6 +13,7 @@ void CurrentExamination::show(qlonglong id, const QString &csid, const QString &
     m_csid = csid;
     m_openedSiteName = openedSiteName;
     Q_EMIT recordChanged(id);
+    scheduleShownChanged();
 }
 
 void CurrentExamination::setCsid(const QString &csid)
@@ -31,6 +32,7 @@ void CurrentExamination::clear()
     m_paths.videoFolder.clear();
     setLock(RecordLock::None);
     Q_EMIT recordChanged(0);
+    scheduleShownChanged();
 }
 
 void CurrentExamination::setUnsaved(bool unsaved)
@@ -64,6 +66,21 @@ void CurrentExamination::setFolders(const QString &imageSubPath, const QString &
     m_paths.videoSubPath = videoSubPath;
     m_paths.videoFolder = videoFolder;
     Q_EMIT foldersChanged(imageFolder);
+    scheduleShownChanged();
+}
+
+void CurrentExamination::scheduleShownChanged()
+{
+    if (m_shownChangePending)
+        return;
+    m_shownChangePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_shownChangePending = false;
+            Q_EMIT shownChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace sd

@@ -75,8 +75,15 @@ Q_SIGNALS:
     void unsavedChanged(bool unsaved);
     void lockChanged(sd::RecordLock lock, const QString &holder);
     void foldersChanged(const QString &imageFolder);
+    // The shown examination is in place: once after a record is shown, opened or cleared
+    // and its folders are known (creation shows first and sets the folders after; opening
+    // the other way round), and once after its folders change. Emitted from the event
+    // loop after the writers that changed it have run.
+    void shownChanged();
 
 private:
+    void scheduleShownChanged();
+    bool m_shownChangePending = false;
     qlonglong m_id = 0;
     QString m_csid;
     TSavePath m_paths;

@@ -92,23 +92,9 @@ void CaptureFeature::attach(FeatureContext &context)
         auto *part = new CapturedImagesPart(*capture->buffer());
         lifecycle->addPart(part, part);
     }
-    // Showing a record and setting its folders are two signals, in either order
-    // (creation shows first, opening sets the folders first). The strip is reloaded once,
-    // after both, so it never reads another record's folder or reads twice.
-    auto follow = [this, capture] {
-        if (m_followPending)
-            return;
-        m_followPending = true;
-        QMetaObject::invokeMethod(
-            capture,
-            [this, capture] {
-                m_followPending = false;
-                capture->onRecordChanged();
-            },
-            Qt::QueuedConnection);
-    };
-    QObject::connect(&examination, &CurrentExamination::recordChanged, capture, follow);
-    QObject::connect(&examination, &CurrentExamination::foldersChanged, capture, follow);
+    // The strip follows the shown examination once it and its folders are in place, so it
+    // never reads another record's folder or reads twice.
+    QObject::connect(&examination, &CurrentExamination::shownChanged, capture, &CaptureWiring::onRecordChanged);
     // A capture is an edit of the shown record: "保存" becomes available.
     QObject::connect(capture, &CaptureWiring::recordEdited, &examination, &CurrentExamination::MarkEdited);
     capture->onRecordChanged();

@@ -39,7 +39,6 @@ private:
 
     StationRoomMarks *m_marks = nullptr;
     std::unique_ptr<CaptureWiring> m_wiring; // from creation step 19 until the window goes
-    bool m_followPending = false;
 };
 
 } // namespace sd
