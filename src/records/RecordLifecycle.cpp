@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace sd {
 
 namespace {
@@ -327,8 +329,7 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
     m_writtenImages = {};
     showPrintImages({});
     showReportFormat(QString());
-    if (m_hooks.reloadImages)
-        m_hooks.reloadImages(m_examination.imageFolder());
+    Q_EMIT imagesReloadDue(m_examination.imageFolder());
     Q_EMIT numberShown(shownNumber);
     m_examination.setUnsaved(false);
     log(QStringLiteral("mainform"), QStringLiteral("新建病例"));
@@ -494,8 +495,7 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
             m_writtenImages[index] = images[index].cacheKey();
     }
     showReportFormat(stored.reportFormat);
-    if (m_hooks.reloadImages)
-        m_hooks.reloadImages(m_examination.imageFolder());
+    Q_EMIT imagesReloadDue(m_examination.imageFolder());
     m_examination.setNewSinceLastSave(false);
     m_examination.setUnsaved(false);
     Q_EMIT recordOpened(id);
@@ -701,6 +701,9 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     const QString formatFile = QDir(m_context.stationFolder).filePath(QStringLiteral("reportformat/") + format);
     if (format.isEmpty() || !ExamFolderGuard::isPlainName(format) || !QFileInfo(formatFile).isFile())
         return refuse(mode, QStringLiteral("报告格式文件不存在,请确保报告格式正确!"));
+    // The features' checks (measurements, parts ...), in step order.
+    if (Status checked = checkParts(mode); !checked)
+        return checked;
     // 13. Number rule of a new record.
     if (m_examination.newSinceLastSave() && m_context.numbers) {
         if (Status saved = m_context.numbers->SaveNumberRule(); !saved)
@@ -838,10 +841,9 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
                 m_context.log->error(QStringLiteral("删除图片"), removed.error().logText());
         }
     }
-    if (m_hooks.reloadImages)
-        m_hooks.reloadImages(m_examination.imageFolder());
-    if (form.name != unnamed && m_hooks.sendToPacs)
-        m_hooks.sendToPacs(id, number);
+    Q_EMIT imagesReloadDue(m_examination.imageFolder());
+    if (form.name != unnamed)
+        Q_EMIT serverCopyDue(id, number);
     if (!form.songjianpart.trimmed().isEmpty() && !form.shenqingdoc.trimmed().isEmpty()) {
         if (Status added = m_repository.rememberRequestingDoctor(form.songjianpart.trimmed(), form.shenqingdoc.trimmed()); !added)
             m_context.log->error(QStringLiteral("申请医生"), added.error().logText());
@@ -1037,6 +1039,24 @@ void RecordLifecycle::showReportFormat(const QString &stored)
 {
     for (RecordPart *part : parts())
         part->showReportFormat(stored);
+}
+
+Status RecordLifecycle::checkParts(SaveMode mode)
+{
+    QList<RecordPart *> checking;
+    for (RecordPart *part : parts())
+        if (part->saveCheckStep() > 0)
+            checking.append(part);
+    std::stable_sort(checking.begin(), checking.end(),
+                     [](const RecordPart *a, const RecordPart *b) { return a->saveCheckStep() < b->saveCheckStep(); });
+    for (RecordPart *part : checking) {
+        const Status checked = part->checkSave(mode == SaveMode::Autosave);
+        if (!checked) {
+            m_context.log->warning(QStringLiteral("保存病例"), checked.error().logText());
+            return checked;
+        }
+    }
+    return {};
 }
 
 } // namespace sd

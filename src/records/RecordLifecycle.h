@@ -54,10 +54,6 @@ struct RecordHooks
     // Room marks (today's list): the room's capture / writing target becomes the record.
     std::function<void(qlonglong id, const QString &csid)> SetCaptureMark;
     std::function<void(qlonglong id, const QString &csid)> SetWritingMark;
-    // Captured images: the strip reloads the record's folder.
-    std::function<void(const QString &imageFolder)> reloadImages;
-    // Server copy / PACS hand-over of a saved record.
-    std::function<void(qlonglong id, const QString &csid)> sendToPacs;
     // The data module's connection check before a record is created.
     std::function<void()> checkConnection;
 };
@@ -142,6 +138,10 @@ Q_SIGNALS:
     void recordCreated(qlonglong id, sd::RecordLifecycle::CreateVariant variant);
     void recordOpened(qlonglong id);
     void recordSaved(qlonglong id);
+    // The record's images changed on disk (created, opened, saved): strips reload them.
+    void imagesReloadDue(const QString &imageFolder);
+    // A named record was saved: the server copy and the PACS hand-over may go.
+    void serverCopyDue(qlonglong id, const QString &csid);
     void recordDeleted(qlonglong id);
     // The lock pane text; lockedByOther shows it red, else green.
     void lockPaneChanged(const QString &text, bool lockedByOther);
@@ -190,6 +190,8 @@ private:
     // The live parts, the form's first.
     QList<RecordPart *> parts() const;
     bool holdsAny(int what) const;
+    // The parts' save checks in step order; the first refusal.
+    Status checkParts(SaveMode mode);
     void showForm(const PatientRecord &form);
     void showReportTexts(const ReportTexts &texts);
     void showPrintImages(const PrintImages &images);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Result.h"
 #include "records/PatientRecord.h"
 
 #include <QImage>
@@ -47,6 +48,17 @@ public:
     virtual void readReportFormat(QString &format) const { (void)format; }
     virtual void showReportFormat(const QString &stored) { (void)stored; }
     virtual void read(CapturedImages &images) { (void)images; }
+
+    // A check of the save. Checks run in the order of the save's numbered steps (the
+    // step each part gives, not the order of the feature list), after the lifecycle's
+    // own checks and before anything is written. A refusal is said through Messages
+    // (only the log when autosave is true: no dialogs then) and stops the save.
+    virtual int saveCheckStep() const { return 0; } // 0: the part has no check
+    virtual Status checkSave(bool autosave)
+    {
+        (void)autosave;
+        return {};
+    }
 };
 
 } // namespace sd

@@ -217,6 +217,8 @@ private Q_SLOTS:
     void editTimeLimit();
     void openStripsServerRoot_data() { DatabaseFixture::addBackendRows(); }
     void openStripsServerRoot();
+    void featureChecksRunInStepOrder_data();
+    void featureChecksRunInStepOrder();
     void emptyRecordCleanUpKeepsWork_data() { DatabaseFixture::addBackendRows(); }
     void emptyRecordCleanUpKeepsWork();
     void subPathFormat();
@@ -732,6 +734,75 @@ void tst_RecordLifecycle::editTimeLimit()
     QCOMPARE(station.lifecycle->SaveRecord().ok(), saved);
     QCOMPARE(askedTexts().isEmpty() ? QString() : askedTexts().last(), lastMessage);
     QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")), saved ? QStringLiteral("周八") : QStringLiteral("未命名"));
+}
+
+namespace {
+
+// A feature's save check at a step of the save; it notes when it ran.
+struct CheckingPart : RecordPart
+{
+    int step = 0;
+    bool refuse = false;
+    QStringList *journal = nullptr;
+    QString name;
+    int holds() const override { return 0; }
+    int saveCheckStep() const override { return step; }
+    Status checkSave(bool autosave) override
+    {
+        journal->append(name + (autosave ? QStringLiteral(":auto") : QString()));
+        if (refuse)
+            return makeError(ErrorCode::RecordRefused, name + QStringLiteral(" refused"));
+        return {};
+    }
+};
+
+} // namespace
+
+void tst_RecordLifecycle::featureChecksRunInStepOrder_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("secondRefuses");
+    QTest::addColumn<bool>("autosave");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        QTest::addRow("%s/both pass", qPrintable(backend)) << backend << false << false;
+        QTest::addRow("%s/the later step refuses", qPrintable(backend)) << backend << true << false;
+        QTest::addRow("%s/autosave refused", qPrintable(backend)) << backend << true << true;
+    }
+}
+
+void tst_RecordLifecycle::featureChecksRunInStepOrder()
+{
+    QFETCH(bool, secondRefuses);
+    QFETCH(bool, autosave);
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    TestStation station;
+    QVERIFY(station.open(fixture.link(), QStringLiteral("超声一室"), QStringLiteral("张医生"), QStringLiteral("7")).ok());
+    Result<qlonglong> id = station.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    // Registered in the opposite order of their steps: the steps decide.
+    QStringList journal;
+    CheckingPart late;
+    late.step = 12;
+    late.refuse = secondRefuses;
+    late.journal = &journal;
+    late.name = QStringLiteral("parts");
+    CheckingPart early;
+    early.step = 5;
+    early.journal = &journal;
+    early.name = QStringLiteral("measurement");
+    station.lifecycle->addPart(&late);
+    station.lifecycle->addPart(&early);
+    station.form.name = QStringLiteral("钱九");
+    station.examination.MarkEdited();
+    const Status saved = station.lifecycle->SaveRecord(autosave ? RecordLifecycle::SaveMode::Autosave
+                                                                : RecordLifecycle::SaveMode::Interactive);
+    const QString suffix = autosave ? QStringLiteral(":auto") : QString();
+    QCOMPARE(journal, (QStringList{QStringLiteral("measurement") + suffix, QStringLiteral("parts") + suffix}));
+    QCOMPARE(saved.ok(), !secondRefuses);
+    // A refused save writes nothing.
+    QCOMPARE(text(fixture.connection(), id.value(), QStringLiteral("name")),
+             secondRefuses ? QStringLiteral("未命名") : QStringLiteral("钱九"));
 }
 
 void tst_RecordLifecycle::openStripsServerRoot()
