@@ -18,6 +18,18 @@ struct MessageRecorder
             return answer;
         });
     }
+    // Answers "是" where the box offers it, else "确定" (a user going on through every box).
+    struct YesWhenOffered
+    {
+    };
+    explicit MessageRecorder(YesWhenOffered)
+    {
+        Messages::setResponder([this](const Messages::Request &request) {
+            texts.append(request.text);
+            requests.append(request);
+            return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
+        });
+    }
     ~MessageRecorder() { Messages::setResponder(nullptr); }
     MessageRecorder(const MessageRecorder &) = delete;
     MessageRecorder &operator=(const MessageRecorder &) = delete;

@@ -18,6 +18,8 @@
 #include "records/CurrentExamination.h"
 #include "report/ReportEditor.h"
 #include "report/TemplateDemoData.h"
+#include "support/MessageRecorder.h"
+#include "support/NewStation.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakeStationServices.h"
 #include "support/FakePlatform.h"
@@ -105,24 +107,17 @@ void tst_ExaminationEndToEnd::oneExamination()
 {
     DatabaseFixture db;
     SD_OPEN_DATABASE(db, false);
-    const QString folder = db.folder() + QStringLiteral("/station");
 
     // A new station: the shipped folder, its links pointing at the test database, the
     // schema with the demonstration data (templates, server paths), one manager.
-    QVERIFY(Station::initFolder(folder).ok());
-    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")).ok());
-    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/model.udl")).ok());
-    const Result<DbSchema::Report> schema = DbSchema::create(db.connection(), true, folder);
-    QVERIFY2(schema.ok(), qPrintable(schema ? QString() : schema.error().logText()));
-    QVERIFY(TemplateDemoData::install(db.connection()).ok());
-    UserRepository users(db.connection());
-    QVERIFY(users.addUser({1, QStringLiteral("管理员"), QStringLiteral("m"), QString(), true}).valueOr(false));
+    test::NewStation setup;
+    setup.templates = true;
+    const Result<QString> made = setup.make(db);
+    QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().logText()));
+    const QString folder = made.value();
 
-    QStringList shown;
-    Messages::setResponder([&shown](const Messages::Request &request) {
-        shown.append(request.text);
-        return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
-    });
+    test::MessageRecorder messages{test::MessageRecorder::YesWhenOffered{}};
+    QStringList &shown = messages.texts;
 
     test::FakeStationServices fakes;
     MainformServices services = fakes.services();

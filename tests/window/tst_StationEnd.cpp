@@ -12,6 +12,8 @@
 #include "window/Tmainform.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "records/CurrentExamination.h"
+#include "support/MessageRecorder.h"
+#include "support/NewStation.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakeStationServices.h"
 #include "support/FakePlatform.h"
@@ -112,12 +114,9 @@ void tst_StationEnd::endWithoutExit()
     QFETCH(QString, when);
     DatabaseFixture db;
     SD_OPEN_DATABASE(db, false);
-    const QString folder = db.folder() + QStringLiteral("/station");
-    QVERIFY(Station::initFolder(folder).ok());
-    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")).ok());
-    QVERIFY(DbSchema::create(db.connection(), true, folder).ok());
-    UserRepository users(db.connection());
-    QVERIFY(users.addUser({1, QStringLiteral("管理员"), QStringLiteral("m"), QString(), true}).valueOr(false));
+    const Result<QString> made = test::NewStation().make(db);
+    QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().logText()));
+    const QString folder = made.value();
     // A record of this room left marked by an earlier run.
     SqlStatement marked(db.connection(), QStringLiteral("marked"),
                         QStringLiteral("INSERT INTO patient (csid, name, WorkRoomName, capReportstatus, WeriteReportStatus, lock) "
@@ -126,11 +125,8 @@ void tst_StationEnd::endWithoutExit()
     QVERIFY(marked.exec().ok());
     const qlonglong oldId = idOf(db.connection(), QStringLiteral("old"));
 
-    QStringList shown;
-    Messages::setResponder([&shown](const Messages::Request &request) {
-        shown.append(request.text);
-        return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
-    });
+    test::MessageRecorder messages{test::MessageRecorder::YesWhenOffered{}};
+    QStringList &shown = messages.texts;
     test::FakeStationServices fakes;
     MainformServices services = fakes.services();
 

@@ -11,6 +11,8 @@
 #include "window/Tmainform.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "records/CurrentExamination.h"
+#include "support/MessageRecorder.h"
+#include "support/NewStation.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakeStationServices.h"
 #include "support/FakePlatform.h"
@@ -77,13 +79,12 @@ void tst_SwitchUserSteps::windowFollowsNewUser()
     QFETCH(bool, reviewingRight);
     DatabaseFixture db;
     QVERIFY(db.open(QStringLiteral("sqlite"), false).ok());
-    const QString folder = db.folder() + QStringLiteral("/station");
-    QVERIFY(Station::initFolder(folder).ok());
-    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")).ok());
-    QVERIFY(DbSchema::create(db.connection(), true, folder).ok());
+    test::NewStation setup;
+    setup.users.append({2, QStringLiteral("张三"), QStringLiteral("b"), false});
+    const Result<QString> made = setup.make(db);
+    QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().logText()));
+    const QString folder = made.value();
     UserRepository users(db.connection());
-    QVERIFY(users.addUser({1, QStringLiteral("管理员"), QStringLiteral("m"), QString(), true}).valueOr(false));
-    QVERIFY(users.addUser({2, QStringLiteral("张三"), QStringLiteral("b"), QString(), false}).valueOr(false));
     TLoginQX rights;
     rights.B_DengJi = true;
     rights.B_EditReport = true;
@@ -92,11 +93,8 @@ void tst_SwitchUserSteps::windowFollowsNewUser()
     QVERIFY(users.setRights(QStringLiteral("2"), rights).ok());
     QVERIFY(users.setInputMethod(QStringLiteral("2"), QStringLiteral("fcitx")).valueOr(false));
 
-    QStringList shown;
-    Messages::setResponder([&shown](const Messages::Request &request) {
-        shown.append(request.text);
-        return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
-    });
+    test::MessageRecorder messages{test::MessageRecorder::YesWhenOffered{}};
+    QStringList &shown = messages.texts;
     test::FakeStationServices fakes;
     MainformServices services = fakes.services();
     Station station;

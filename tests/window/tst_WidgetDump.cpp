@@ -13,6 +13,8 @@
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "report/TemplateDemoData.h"
+#include "support/MessageRecorder.h"
+#include "support/NewStation.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakeStationServices.h"
 #include "support/FakePlatform.h"
@@ -191,22 +193,15 @@ void tst_WidgetDump::examinationSteps()
 {
     DatabaseFixture db;
     SD_OPEN_DATABASE(db, false);
-    const QString folder = db.folder() + QStringLiteral("/station");
-    QVERIFY(Station::initFolder(folder).ok());
-    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")).ok());
-    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/model.udl")).ok());
-    const Result<DbSchema::Report> schema = DbSchema::create(db.connection(), true, folder);
-    QVERIFY2(schema.ok(), qPrintable(schema ? QString() : schema.error().logText()));
-    QVERIFY(TemplateDemoData::install(db.connection()).ok());
-    UserRepository users(db.connection());
-    QVERIFY(users.addUser({1, QStringLiteral("管理员"), QStringLiteral("m"), QString(), true}).valueOr(false));
-    QVERIFY(users.addUser({2, QStringLiteral("张三"), QStringLiteral("b"), QString(), false}).valueOr(false));
+    test::NewStation setup;
+    setup.templates = true;
+    setup.users.append({2, QStringLiteral("张三"), QStringLiteral("b"), false});
+    const Result<QString> made = setup.make(db);
+    QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().logText()));
+    const QString folder = made.value();
 
-    QStringList shown;
-    Messages::setResponder([&shown](const Messages::Request &request) {
-        shown.append(request.text);
-        return request.buttons.testFlag(Messages::Yes) ? Messages::Yes : Messages::Ok;
-    });
+    test::MessageRecorder messages{test::MessageRecorder::YesWhenOffered{}};
+    QStringList &shown = messages.texts;
 
     test::FakeStationServices fakes;
     MainformServices services = fakes.services();
