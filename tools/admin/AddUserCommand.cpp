@@ -48,10 +48,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QString password = readPassword(err);
-    if (password.isEmpty()) {
-        err << "sonodesk-admin: empty password refused\n";
+    if (password.isEmpty())
         return 2;
-    }
 
     sd::Station context;
     sd::DbConnection connection;
@@ -109,5 +107,7 @@ QString readPassword(QTextStream &err)
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    if (line.empty())
+        err << "sonodesk-admin: empty password refused\n";
     return QString::fromStdString(line);
 }

@@ -25,7 +25,8 @@ struct AdminCommand
 bool registerAdminCommand(AdminCommand command);
 
 // One line from standard input, without echo when it is a terminal. Passwords are never
-// taken from the command line, where other users could read them.
+// taken from the command line, where other users could read them. An empty line is
+// refused (said on err): the result is then empty.
 QString readPassword(QTextStream &err);
 
 // Opens the station folder (DIR, or the default) into context and connection on the

@@ -35,10 +35,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QString password = readPassword(err);
-    if (password.isEmpty()) {
-        err << "sonodesk-admin: empty password refused\n";
+    if (password.isEmpty())
         return 2;
-    }
 
     sd::Station context;
     sd::DbConnection connection;
