@@ -53,7 +53,37 @@ Status parseInto(pugi::xml_document &document, const QByteArray &data, const QSt
     return {};
 }
 
+Error badName(const QString &name, const QString &where)
+{
+    return makeError(ErrorCode::ConfigBadName, QStringLiteral("\"%1\" (%2)").arg(name, where));
+}
+
+// The element of a pattern section for name ("/config/<name>.tab"); a name that would
+// reach another element or makes no XML name is refused.
+Result<QString> sectionOf(const SettingDeclaration &setting, const QString &name)
+{
+    if (!setting.isPattern())
+        return setting.section();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return badName(name, setting.section());
+    const QString section = setting.sectionFor(name);
+    if (!SettingsRegistry::isXmlName(section.section(QLatin1Char('/'), -1)))
+        return badName(name, setting.section());
+    return section;
+}
+
 } // namespace
+
+QMetaObject::Connection SettingsNotifier::watch(const SettingDeclaration &declaration, QObject *context,
+                                                std::function<void()> apply)
+{
+    const SettingDeclaration *watched = &declaration;
+    return connect(this, &SettingsNotifier::changed, context,
+                   [watched, apply = std::move(apply)](const QString &section, const QString &key) {
+                       if (watched->addresses(section, key))
+                           apply();
+                   });
+}
 
 TSystemParams::TSystemParams() = default;
 
@@ -155,6 +185,10 @@ Result<pugi::xml_node> TSystemParams::ForceNode(const QString &path)
     for (const QString &part : std::as_const(parts)) {
         if (part.isEmpty())
             return makeError(ErrorCode::InvalidArgument, QStringLiteral("empty element in ") + path);
+        if (!SettingsRegistry::isXmlName(part))
+            return badName(part, path);
+    }
+    for (const QString &part : std::as_const(parts)) {
         const std::string name = utf8(part);
         pugi::xml_node next = current.child(name.c_str());
         if (!next) {
@@ -167,18 +201,28 @@ Result<pugi::xml_node> TSystemParams::ForceNode(const QString &path)
     return current;
 }
 
-QString TSystemParams::ReadString(const QString &section, const QString &key, const QString &defaultValue)
+Result<QString> TSystemParams::readText(const QString &section, const QString &key, const QString &defaultValue)
 {
+    if (!SettingsRegistry::isXmlName(key))
+        return badName(key, section);
     Result<pugi::xml_node> node = ForceNode(section);
     if (!node)
-        return defaultValue;
+        return node.error();
     const pugi::xml_attribute attribute = node.value().attribute(utf8(key).c_str());
     return attribute ? fromUtf8(attribute.value()) : defaultValue;
 }
 
+QString TSystemParams::ReadString(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return readText(section, key, defaultValue).valueOr(defaultValue);
+}
+
 Result<int> TSystemParams::ReadInteger(const QString &section, const QString &key, int defaultValue)
 {
-    const QString text = ReadString(section, key, QString::number(defaultValue));
+    const Result<QString> read = readText(section, key, QString::number(defaultValue));
+    if (!read)
+        return read.error();
+    const QString &text = read.value();
     const std::optional<int> value = parseInteger(text);
     if (!value) {
         return makeError(ErrorCode::ConfigNotInteger,
@@ -193,25 +237,116 @@ bool TSystemParams::ReadBool(const QString &section, const QString &key, bool de
     return parseBool(text).value_or(defaultValue);
 }
 
-void TSystemParams::WriteString(const QString &section, const QString &key, const QString &value)
+Status TSystemParams::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    if (!SettingsRegistry::isXmlName(key))
+        return badName(key, section);
     Result<pugi::xml_node> node = ForceNode(section);
-    SD_ASSERT(node.ok(), return);
+    if (!node)
+        return node.error();
     const std::string name = utf8(key);
     pugi::xml_attribute attribute = node.value().attribute(name.c_str());
     if (!attribute)
         attribute = node.value().append_attribute(name.c_str());
     attribute.set_value(utf8(value).c_str());
+    Q_EMIT m_changes.changed(section, key);
+    return {};
 }
 
-void TSystemParams::WriteInteger(const QString &section, const QString &key, int value)
+Status TSystemParams::WriteInteger(const QString &section, const QString &key, int value)
 {
-    WriteString(section, key, QString::number(value));
+    return WriteString(section, key, QString::number(value));
 }
 
-void TSystemParams::WriteBool(const QString &section, const QString &key, bool value)
+Status TSystemParams::WriteBool(const QString &section, const QString &key, bool value)
 {
-    WriteString(section, key, value ? QStringLiteral("True") : QStringLiteral("False"));
+    return WriteString(section, key, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+bool TSystemParams::read(const BoolSetting &setting, const QString &use)
+{
+    SD_ASSERT(!setting.isPattern(), return setting.fallback(use));
+    return ReadBool(setting.section(), setting.key(), setting.fallback(use));
+}
+
+Result<int> TSystemParams::read(const IntSetting &setting, const QString &use)
+{
+    SD_ASSERT(!setting.isPattern(), return setting.fallback(use));
+    return checkedInteger(setting, setting.section(), use);
+}
+
+QString TSystemParams::read(const TextSetting &setting, const QString &use)
+{
+    SD_ASSERT(!setting.isPattern(), return setting.fallback(use));
+    return ReadString(setting.section(), setting.key(), setting.fallback(use));
+}
+
+Result<bool> TSystemParams::readAt(const BoolSetting &setting, const QString &name, const QString &use)
+{
+    const Result<QString> section = sectionOf(setting, name);
+    if (!section)
+        return section.error();
+    const Result<QString> text = readText(section.value(), setting.key(), QString());
+    if (!text)
+        return text.error();
+    return parseBool(text.value()).value_or(setting.fallback(use));
+}
+
+Result<int> TSystemParams::readAt(const IntSetting &setting, const QString &name, const QString &use)
+{
+    const Result<QString> section = sectionOf(setting, name);
+    if (!section)
+        return section.error();
+    return checkedInteger(setting, section.value(), use);
+}
+
+Result<QString> TSystemParams::readAt(const TextSetting &setting, const QString &name, const QString &use)
+{
+    const Result<QString> section = sectionOf(setting, name);
+    if (!section)
+        return section.error();
+    return readText(section.value(), setting.key(), setting.fallback(use));
+}
+
+Result<int> TSystemParams::checkedInteger(const IntSetting &setting, const QString &section, const QString &use)
+{
+    const Result<int> value = ReadInteger(section, setting.key(), setting.fallback(use));
+    if (value && !setting.inRange(value.value())) {
+        return makeError(ErrorCode::ConfigOutOfRange, QStringLiteral("%1 %2 = %3, %4..%5")
+                                                          .arg(section, setting.key())
+                                                          .arg(value.value())
+                                                          .arg(*setting.minimum())
+                                                          .arg(*setting.maximum()));
+    }
+    return value;
+}
+
+Status TSystemParams::write(const BoolSetting &setting, bool value, const QString &name)
+{
+    const Result<QString> section = sectionOf(setting, name);
+    if (!section)
+        return section.error();
+    return WriteBool(section.value(), setting.key(), value);
+}
+
+Status TSystemParams::write(const IntSetting &setting, int value, const QString &name)
+{
+    const Result<QString> section = sectionOf(setting, name);
+    if (!section)
+        return section.error();
+    if (!setting.inRange(value)) {
+        return makeError(ErrorCode::ConfigOutOfRange,
+                         QStringLiteral("%1 %2 = %3").arg(section.value(), setting.key()).arg(value));
+    }
+    return WriteInteger(section.value(), setting.key(), value);
+}
+
+Status TSystemParams::write(const TextSetting &setting, const QString &value, const QString &name)
+{
+    const Result<QString> section = sectionOf(setting, name);
+    if (!section)
+        return section.error();
+    return WriteString(section.value(), setting.key(), value);
 }
 
 std::optional<int> TSystemParams::parseInteger(const QString &text)

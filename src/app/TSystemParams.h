@@ -1,15 +1,37 @@
 #pragma once
 
+#include "app/SettingDeclarations.h"
 #include "core/Result.h"
 
+#include <QObject>
 #include <QString>
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace sd {
+
+// Tells who listens that a setting was written (in memory; the file follows with the
+// writer's save). Owners of settings marked Live watch theirs and apply a new value at
+// once.
+class SettingsNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Calls apply whenever declaration's setting is written (any name of a pattern
+    // section), until context is destroyed.
+    QMetaObject::Connection watch(const SettingDeclaration &declaration, QObject *context,
+                                  std::function<void()> apply);
+
+Q_SIGNALS:
+    void changed(const QString &section, const QString &key);
+};
 
 // The station's settings: config.xml, one element per section under the root
 // `config`, every value an attribute of its section element. One object is shared by
@@ -49,9 +71,15 @@ public:
 
     // The element at the section path ("/config/MainForm/toolbar" or without the
     // leading "/"), creating every missing element on the way. A root other than the
-    // path's first part fails with ConfigRootMismatch.
+    // path's first part fails with ConfigRootMismatch; a part that cannot be an XML
+    // element name ("心脏 (成人).tab") fails with ConfigBadName and adds nothing, since
+    // the file would no longer load.
     Result<pugi::xml_node> ForceNode(const QString &path);
 
+    // The attribute's text, or defaultValue when it is absent. A section or key that is
+    // not an XML name is ConfigBadName.
+    Result<QString> readText(const QString &section, const QString &key, const QString &defaultValue);
+    // readText, giving defaultValue for a refused name as well.
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue);
     // Strict decimal conversion ("$" or "0x" marks hexadecimal); text that is not a
     // number is ConfigNotInteger naming the section and key, never the default.
@@ -60,9 +88,28 @@ public:
     // defaultValue.
     bool ReadBool(const QString &section, const QString &key, bool defaultValue);
 
-    void WriteString(const QString &section, const QString &key, const QString &value);
-    void WriteInteger(const QString &section, const QString &key, int value);
-    void WriteBool(const QString &section, const QString &key, bool value);
+    // A section or key that is not an XML name is refused (ConfigBadName) and nothing is
+    // written.
+    Status WriteString(const QString &section, const QString &key, const QString &value);
+    Status WriteInteger(const QString &section, const QString &key, int value);
+    Status WriteBool(const QString &section, const QString &key, bool value);
+
+    // Through a declaration: its section, key and default (for a use, where it declares
+    // one). An integer outside the declared range is ConfigOutOfRange.
+    bool read(const BoolSetting &setting, const QString &use = {});
+    Result<int> read(const IntSetting &setting, const QString &use = {});
+    QString read(const TextSetting &setting, const QString &use = {});
+    // A pattern section's element for name; a name that makes no XML name is
+    // ConfigBadName.
+    Result<bool> readAt(const BoolSetting &setting, const QString &name, const QString &use = {});
+    Result<int> readAt(const IntSetting &setting, const QString &name, const QString &use = {});
+    Result<QString> readAt(const TextSetting &setting, const QString &name, const QString &use = {});
+    // Writes in memory (save follows); an integer outside the range is refused.
+    Status write(const BoolSetting &setting, bool value, const QString &name = {});
+    Status write(const IntSetting &setting, int value, const QString &name = {});
+    Status write(const TextSetting &setting, const QString &value, const QString &name = {});
+
+    SettingsNotifier &changes() { return m_changes; }
 
     // The conversions above, for values that come from elsewhere.
     static std::optional<int> parseInteger(const QString &text);
@@ -71,6 +118,9 @@ public:
 private:
     pugi::xml_document m_document;
     QString m_fileName;
+    Result<int> checkedInteger(const IntSetting &setting, const QString &section, const QString &use);
+
+    SettingsNotifier m_changes;
     std::string m_lineEnd = "\n";
     bool m_endsWithLineEnd = true;
 };

@@ -26,6 +26,8 @@
     X(2003, ConfigNotInteger, "配置项不是整数", "configuration value is not an integer")   \
     X(2004, ConfigSaveFailed, "配置文件保存失败", "configuration save failed")             \
     X(2005, GuidFailed, "GUID 获取失败", "GUID generation failed")                          \
+    X(2006, ConfigBadName, "配置项名称不是合法的XML名称", "configuration name is not an XML name") \
+    X(2007, ConfigOutOfRange, "配置项超出范围", "configuration value out of range")       \
     X(3000, DbConnectFailed, "数据连接失败!", "database connection failed")                \
     X(3001, DbLinkFileBad, "数据链接文件错误", "bad database link file")                   \
     X(3002, DbQueryFailed, "数据库操作失败", "database statement failed")                  \
