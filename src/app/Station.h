@@ -46,6 +46,9 @@ public:
     QString templateLinkFile() const;
 
     TSystemParams &settings() { return m_settings; }
+    // The declarations of every setting the build has: the station's own, and each
+    // feature's (added while the feature is prepared).
+    SettingsRegistry &declarations() { return m_declarations; }
     RunLog &log() { return m_log; }
     // The data module (database connections); set once at start-up, null before.
     Tdm *dm() const { return m_dm; }
@@ -59,6 +62,7 @@ public:
 private:
     QString m_folder;
     TSystemParams m_settings;
+    SettingsRegistry m_declarations;
     RunLog m_log;
     TLoginQX m_user;
     Tdm *m_dm = nullptr;
