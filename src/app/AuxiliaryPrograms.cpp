@@ -2,6 +2,7 @@
 
 #include "app/RunLog.h"
 #include "app/StartupSettings.h"
+#include "app/StationKeys.h"
 #include "platform/HelperSupervisor.h"
 
 #include <QDir>
@@ -35,14 +36,15 @@ QList<AuxiliaryPrograms::LoginProgram> AuxiliaryPrograms::atLogin(const StartupS
 {
     const QDir folder(stationFolder);
     QList<LoginProgram> programs;
-    if (settings.startWorkListMode)
+    if (settings.value(requestFormKeys().startWorkListMode))
         programs.append({QStringLiteral("工作列表服务"), folder.filePath(QStringLiteral("DcmTool/MWL_US")), {}});
-    if (!settings.closeFileTransfer)
+    if (!settings.value(fileTransferKeys().closeFileTransfer))
         programs.append({QStringLiteral("文件传输服务"), folder.filePath(QStringLiteral("ImgSR")), {}});
-    if (settings.openDicom)
+    if (settings.value(hospitalInterfaceKeys().openDicom))
         programs.append({QStringLiteral("DICOM接收"), folder.filePath(QStringLiteral("DcmTool/SaveFile")), {}});
-    if (settings.useNetMonitor && !settings.netMonitorPath.trimmed().isEmpty()) {
-        QString path = settings.netMonitorPath.trimmed();
+    const QString monitor = settings.value(stationKeys().netMonitorPath).trimmed();
+    if (settings.value(stationKeys().useNetMonitor) && !monitor.isEmpty()) {
+        QString path = monitor;
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         programs.append({QStringLiteral("网络监测"), QDir::cleanPath(folder.absoluteFilePath(path)), {}});
     }

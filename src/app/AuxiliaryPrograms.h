@@ -8,7 +8,7 @@ namespace sd {
 
 class HelperSupervisor;
 class RunLog;
-struct StartupSettings;
+class StartupSettings;
 
 // The outside programs of a station, by their place in the station folder.
 namespace AuxiliaryPrograms {

@@ -1,17 +1,12 @@
 #include "app/ConnectionWatchdog.h"
 
 #include "app/Station.h"
+#include "app/StationKeys.h"
 
 #include <QTcpSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace sd {
-
-namespace {
-
-const QString netCheck = QStringLiteral("/config/NetCheck");
-
-} // namespace
 
 ConnectionWatchdog::ConnectionWatchdog(Station &station, QObject *parent)
     : QObject(parent)
@@ -60,14 +55,15 @@ void ConnectionWatchdog::runCheck()
     if (!m_running)
         return;
     TSystemParams &settings = m_station.settings();
-    const bool echo = settings.ReadBool(netCheck, QStringLiteral("B_CheckNetconect"), false);
-    const bool port = settings.ReadBool(netCheck, QStringLiteral("B_CheckSqlServerPort"), false);
+    const StationKeys &keys = stationKeys();
+    const bool echo = settings.read(keys.checkNetConnect);
+    const bool port = settings.read(keys.checkSqlServerPort);
     if (!echo && !port) {
         m_timer.start();
         return;
     }
-    const QString host = settings.ReadString(netCheck, QStringLiteral("s_ServerIp"), QString());
-    const QString portText = settings.ReadString(netCheck, QStringLiteral("s_ServerPort"), QString());
+    const QString host = settings.read(keys.netCheckServerIp);
+    const QString portText = settings.read(keys.netCheckServerPort);
     const int serverPort = TSystemParams::parseInteger(portText).value_or(-1);
     ++m_checksRun;
     const Probe probe = m_probe;

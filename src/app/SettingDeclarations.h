@@ -145,7 +145,9 @@ public:
 //         IntSetting timer{*this, "/config/Joy", "I_JoyTimer", 125, "手柄查询间隔(毫秒)", StartUp};
 //     };
 //
-// A group is made once (a function-local static) and stays put: its members point to it.
+// A default that differs by use is added in the group's constructor
+// (`cropWidth.defaultFor("maintenance", 20);`). A group is made once (a function-local
+// static) and stays put: its members point to it.
 // The station's SettingsRegistry lists the groups the build has.
 class SettingGroup
 {
@@ -157,6 +159,12 @@ public:
     const QString &id() const { return m_id; }
     const QString &caption() const { return m_caption; }
     const QList<const SettingDeclaration *> &declarations() const { return m_declarations; }
+
+protected:
+    // The marks, as the members' declarations write them.
+    static constexpr SettingDeclaration::Flag StartUp = SettingDeclaration::StartUp;
+    static constexpr SettingDeclaration::Flag Secret = SettingDeclaration::Secret;
+    static constexpr SettingDeclaration::Flag Live = SettingDeclaration::Live;
 
 private:
     friend class SettingDeclaration;

@@ -2,72 +2,60 @@
 
 #include "app/TSystemParams.h"
 
-#include <cstring>
-
 namespace sd {
 
-namespace {
-
-bool readInto(TSystemParams &settings, const char *section, const char *key, bool fallback, bool &out, Error &)
-{
-    out = settings.ReadBool(QString::fromUtf8(section), QString::fromUtf8(key), fallback);
-    return true;
-}
-
-bool readInto(TSystemParams &settings, const char *section, const char *key, int fallback, int &out, Error &error)
-{
-    Result<int> value = settings.ReadInteger(QString::fromUtf8(section), QString::fromUtf8(key), fallback);
-    if (!value) {
-        error = value.error();
-        return false;
-    }
-    out = value.value();
-    return true;
-}
-
-bool readInto(TSystemParams &settings, const char *section, const char *key, const char *fallback, QString &out,
-              Error &)
-{
-    out = settings.ReadString(QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(fallback));
-    return true;
-}
-
-QVariant defaultOf(bool value) { return value; }
-QVariant defaultOf(int value) { return value; }
-QVariant defaultOf(const char *value) { return QString::fromUtf8(value); }
-
-} // namespace
-
-QList<StartupSettings::Entry> StartupSettings::entries()
-{
-    QList<Entry> list;
-#define SD_STARTUP_ENTRY(type, member, section, key, fallback)                                          \
-    list.append(Entry{Type::type, #member, QString::fromUtf8(section), QString::fromUtf8(key), defaultOf(fallback)});
-    SD_STARTUP_SETTINGS(SD_STARTUP_ENTRY)
-#undef SD_STARTUP_ENTRY
-    return list;
-}
-
-Result<StartupSettings> StartupSettings::read(TSystemParams &settings)
+Result<StartupSettings> StartupSettings::read(TSystemParams &settings, const SettingsRegistry &registry)
 {
     StartupSettings result;
-    Error error;
-#define SD_STARTUP_READ(type, member, section, key, fallback)                                           \
-    if (!readInto(settings, section, key, fallback, result.member, error))                              \
-        return error;
-    SD_STARTUP_SETTINGS(SD_STARTUP_READ)
-#undef SD_STARTUP_READ
+    for (const SettingDeclaration *declaration : registry.startUp()) {
+        if (declaration->isPattern())
+            continue;
+        const QString &section = declaration->section();
+        const QString &key = declaration->key();
+        QVariant value;
+        switch (declaration->type()) {
+        case SettingDeclaration::Type::Bool:
+            value = settings.ReadBool(section, key, declaration->defaultValue().toBool());
+            break;
+        case SettingDeclaration::Type::Int: {
+            const Result<int> number = settings.ReadInteger(section, key, declaration->defaultValue().toInt());
+            if (!number)
+                return number.error();
+            value = number.value();
+            break;
+        }
+        case SettingDeclaration::Type::Text:
+            value = settings.ReadString(section, key, declaration->defaultValue().toString());
+            break;
+        }
+        result.m_values.insert(declaration, value);
+    }
     return result;
 }
 
-QVariant StartupSettings::value(const char *member) const
+QVariant StartupSettings::stored(const SettingDeclaration &setting) const
 {
-#define SD_STARTUP_VALUE(type, name, section, key, fallback)                                            \
-    if (std::strcmp(member, #name) == 0)                                                                \
-        return QVariant::fromValue(name);
-    SD_STARTUP_SETTINGS(SD_STARTUP_VALUE)
-#undef SD_STARTUP_VALUE
-    return {};
+    const auto it = m_values.constFind(&setting);
+    if (it != m_values.constEnd())
+        return it.value();
+    qWarning("start-up setting %s was not read with the window (group \"%s\" not declared)",
+             qPrintable(setting.displayName()), qPrintable(setting.group().id()));
+    return setting.defaultValue();
+}
+
+bool StartupSettings::value(const BoolSetting &setting) const
+{
+    return stored(setting).toBool();
+}
+
+int StartupSettings::value(const IntSetting &setting) const
+{
+    return stored(setting).toInt();
+}
+
+QString StartupSettings::value(const TextSetting &setting) const
+{
+    return stored(setting).toString();
 }
 
 } // namespace sd

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/StartupSettingsTable.h"
+#include "app/SettingDeclarations.h"
 #include "core/Result.h"
 
-#include <QList>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -11,38 +11,29 @@ namespace sd {
 
 class TSystemParams;
 
-// The settings the main window reads once while it is created, in one typed record.
-// Each member carries the default of its setting; read() replaces it with the stored
-// value. The list of settings, with section, key and default, is SD_STARTUP_SETTINGS.
-struct StartupSettings
+// The settings the main window reads once while it is created: every declaration the
+// build's groups mark StartUp, read in one pass. A feature takes its values with its own
+// declarations (startup.value(captureKeys().capacity)).
+class StartupSettings
 {
-#define SD_STARTUP_TYPE_Bool bool
-#define SD_STARTUP_TYPE_Int int
-#define SD_STARTUP_TYPE_Text QString
-#define SD_STARTUP_MEMBER(type, member, section, key, fallback) SD_STARTUP_TYPE_##type member = fallback;
-    SD_STARTUP_SETTINGS(SD_STARTUP_MEMBER)
-#undef SD_STARTUP_MEMBER
+public:
+    // Reads every StartUp declaration of registry. An integer setting whose text is not a
+    // number fails with ConfigNotInteger naming the section and the key: the station
+    // shows it rather than running on a silent default. Ranges are the owners' business:
+    // a number is taken as stored.
+    static Result<StartupSettings> read(TSystemParams &settings, const SettingsRegistry &registry);
 
-    enum class Type { Bool, Int, Text };
+    // The value read; a declaration outside the pass (its group was not declared) gives
+    // its default, with a warning in the log.
+    bool value(const BoolSetting &setting) const;
+    int value(const IntSetting &setting) const;
+    QString value(const TextSetting &setting) const;
+    bool contains(const SettingDeclaration &setting) const { return m_values.contains(&setting); }
 
-    // One row of the table, for tests and diagnostics.
-    struct Entry
-    {
-        Type type;
-        const char *member;
-        QString section;
-        QString key;
-        QVariant defaultValue;
-    };
-    static QList<Entry> entries();
+private:
+    QVariant stored(const SettingDeclaration &setting) const;
 
-    // Reads every setting. An integer setting whose text is not a number fails with
-    // ConfigNotInteger naming the section and the key: the station shows it rather than
-    // running on a silent default.
-    static Result<StartupSettings> read(TSystemParams &settings);
-
-    // The value of a member by name (tests).
-    QVariant value(const char *member) const;
+    QHash<const SettingDeclaration *, QVariant> m_values;
 };
 
 } // namespace sd

@@ -1,5 +1,7 @@
 #include "app/Station.h"
 
+#include "app/StationKeys.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +15,11 @@ namespace {
 const QString templateRoot = QStringLiteral(":/station");
 
 } // namespace
+
+Station::Station()
+{
+    declareStationSettings(m_declarations);
+}
 
 QString Station::resolveFolder(const QString &argument)
 {
@@ -85,7 +92,7 @@ QString Station::filePath(const QString &relative) const
 
 QString Station::logFolder()
 {
-    const QString configured = m_settings.ReadString(QStringLiteral("/config/Log"), QStringLiteral("Folder"), QString());
+    const QString configured = m_settings.read(stationKeys().logFolder);
     if (configured.isEmpty())
         return filePath(QStringLiteral("cslog"));
     return QDir(m_folder).absoluteFilePath(configured);
@@ -93,9 +100,9 @@ QString Station::logFolder()
 
 QString Station::mainLinkFile()
 {
-    const QString configured = m_settings.ReadString(QStringLiteral("/config/DataBase"), QStringLiteral("MainDBLinkFile"),
-                                                     QStringLiteral("sonodesk.udl"));
-    return QDir(m_folder).absoluteFilePath(configured.isEmpty() ? QStringLiteral("sonodesk.udl") : configured);
+    const TextSetting &link = stationKeys().mainDbLinkFile;
+    const QString configured = m_settings.read(link);
+    return QDir(m_folder).absoluteFilePath(configured.isEmpty() ? link.fallback() : configured);
 }
 
 QString Station::templateLinkFile() const
@@ -109,8 +116,7 @@ namespace sd {
 
 QString Station::roomName()
 {
-    return m_settings.ReadString(QStringLiteral("/config/WorkRoom"), QStringLiteral("WorkRoomName"),
-                                 QStringLiteral("超声一室"));
+    return m_settings.read(stationKeys().workRoomName);
 }
 
 } // namespace sd

@@ -19,7 +19,8 @@ class Tdm;
 class Station
 {
 public:
-    Station() = default;
+    // Declares the station's own settings.
+    Station();
     Station(const Station &) = delete;
     Station &operator=(const Station &) = delete;
 

@@ -249,7 +249,7 @@ Status TSystemParams::WriteString(const QString &section, const QString &key, co
     if (!attribute)
         attribute = node.value().append_attribute(name.c_str());
     attribute.set_value(utf8(value).c_str());
-    Q_EMIT m_changes.changed(section, key);
+    Q_EMIT m_changes->changed(section, key);
     return {};
 }
 

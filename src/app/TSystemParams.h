@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -109,7 +110,7 @@ public:
     Status write(const IntSetting &setting, int value, const QString &name = {});
     Status write(const TextSetting &setting, const QString &value, const QString &name = {});
 
-    SettingsNotifier &changes() { return m_changes; }
+    SettingsNotifier &changes() { return *m_changes; }
 
     // The conversions above, for values that come from elsewhere.
     static std::optional<int> parseInteger(const QString &text);
@@ -120,7 +121,7 @@ private:
     QString m_fileName;
     Result<int> checkedInteger(const IntSetting &setting, const QString &section, const QString &use);
 
-    SettingsNotifier m_changes;
+    std::unique_ptr<SettingsNotifier> m_changes = std::make_unique<SettingsNotifier>();
     std::string m_lineEnd = "\n";
     bool m_endsWithLineEnd = true;
 };

@@ -1,6 +1,7 @@
 #include "app/ToolbarRules.h"
 
 #include "app/StartupSettings.h"
+#include "app/StationKeys.h"
 
 namespace sd {
 
@@ -8,12 +9,13 @@ ToolbarRules ToolbarRules::decide(const StartupSettings &settings, bool historyE
                                   bool obstetricExists)
 {
     ToolbarRules rules;
-    rules.history = historyExists && settings.toolbarHistory;
-    rules.cardiac = cardiacExists && settings.toolbarCardiac;
+    const StationKeys &keys = stationKeys();
+    rules.history = historyExists && settings.value(keys.toolbarHistory);
+    rules.cardiac = cardiacExists && settings.value(keys.toolbarCardiac);
     // Kept as stations know it: the obstetric button shows even when its program is missing.
-    rules.obstetric = !(obstetricExists && !settings.toolbarObstetric);
-    rules.measurement = settings.toolbarMeasurement;
-    rules.exit = settings.toolbarExit;
+    rules.obstetric = !(obstetricExists && !settings.value(keys.toolbarObstetric));
+    rules.measurement = settings.value(keys.toolbarMeasurement);
+    rules.exit = settings.value(keys.toolbarExit);
     return rules;
 }
 

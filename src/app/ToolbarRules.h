@@ -2,7 +2,7 @@
 
 namespace sd {
 
-struct StartupSettings;
+class StartupSettings;
 
 // Which optional tool-bar buttons the main window shows ("/config/MainForm/toolbar").
 struct ToolbarRules

@@ -1,48 +1,42 @@
 #include "capture/CaptureSettings.h"
 
+#include "app/StationKeys.h"
 #include "app/TSystemParams.h"
+#include "capture/CaptureKeys.h"
 
 namespace sd {
 
 CaptureSettings CaptureSettings::read(TSystemParams &settings, QStringList *problems)
 {
-    auto integer = [&](const QString &section, const QString &key, int fallback, int minimum, int maximum) {
-        const Result<int> value = settings.ReadInteger(section, key, fallback);
+    // A value that is not a number, or out of its range, is reported and the default
+    // used: capture still starts.
+    auto integer = [&](const IntSetting &setting) {
+        const Result<int> value = settings.read(setting);
         if (!value.ok()) {
             if (problems)
-                problems->append(value.error().logText());
-            return fallback;
-        }
-        if (value.value() < minimum || value.value() > maximum) {
-            if (problems)
-                problems->append(QStringLiteral("%1 %2 = %3 out of %4..%5, using %6")
-                                     .arg(section, key)
-                                     .arg(value.value())
-                                     .arg(minimum)
-                                     .arg(maximum)
-                                     .arg(fallback));
-            return fallback;
+                problems->append(value.error().logText() + QStringLiteral(", using %1").arg(setting.fallback()));
+            return setting.fallback();
         }
         return value.value();
     };
 
+    const CaptureKeys &keys = captureKeys();
     CaptureSettings result;
-    const int type = integer(QStringLiteral("/config/VideoCard"), QStringLiteral("type"), 0, 0, 5);
-    result.cardType = static_cast<CardType>(type);
-    result.capacity = integer(QStringLiteral("/config/Capture"), QStringLiteral("capcont"), 40, 1, 100000);
-    result.captureBeep = settings.ReadBool(QStringLiteral("/config/Capture"), QStringLiteral("Cap_Beep"), false);
-    result.beepUseSpeaker = settings.ReadBool(QStringLiteral("/config/Capture"), QStringLiteral("B_BeepUseSpeaker"), false);
-    result.showCapturedTab = settings.ReadBool(QStringLiteral("/config/MainForm"), QStringLiteral("B_AfterCap_ts_capSshow"), false);
-    result.useFirstImagesForPrintSlots = settings.ReadBool(QStringLiteral("/config/report"), QStringLiteral("B_useFirstImgToPrintBox"), false);
-    result.autoCut = settings.ReadBool(QStringLiteral("/config/PrtImageCut"), QStringLiteral("Autocut"), false);
-    result.splitMode = settings.ReadBool(QStringLiteral("/config/WriteReport"), QStringLiteral("B_capRptStatusSplite"), false);
+    result.cardType = static_cast<CardType>(integer(keys.cardType));
+    result.capacity = integer(keys.capacity);
+    result.captureBeep = settings.read(keys.captureBeep);
+    result.beepUseSpeaker = settings.read(keys.beepUseSpeaker);
+    result.showCapturedTab = settings.read(keys.showCapturedTab);
+    result.useFirstImagesForPrintSlots = settings.read(keys.useFirstImagesForPrintSlots);
+    result.autoCut = settings.read(keys.printImageAutoCut);
+    result.splitMode = settings.read(keys.splitMode);
     result.imageCut = ImageCut::read(settings);
-    result.captureDelayMs = integer(QStringLiteral("/config/video"), QStringLiteral("ds_iCapDelay"), 800, 0, 60000);
-    result.debounceMs = integer(QStringLiteral("/config/Capture"), QStringLiteral("I_CapDebounce"), 300, 0, 10000);
-    result.demo = settings.ReadBool(QStringLiteral("/config/Application"), QStringLiteral("Demo"), false);
-    result.hoverMagnifier = settings.ReadBool(QStringLiteral("/config/part"), QStringLiteral("B_useImgDongTaiFanda"), false);
-    result.useOutImageFolder = settings.ReadBool(QStringLiteral("/config/pacs"), QStringLiteral("B_UseOutImgDir"), false);
-    result.footSwitchToBackground = settings.ReadBool(QStringLiteral("/config/Capture"), QStringLiteral("FootSwichHouTai"), false);
+    result.captureDelayMs = integer(keys.captureDelayMs);
+    result.debounceMs = integer(keys.debounceMs);
+    result.demo = settings.read(stationKeys().demo);
+    result.hoverMagnifier = settings.read(keys.hoverMagnifier);
+    result.useOutImageFolder = settings.read(stationKeys().useOutImageDir);
+    result.footSwitchToBackground = settings.read(keys.footSwitchToBackground);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureKeys.h"
 #include "capture/CardType.h"
 #include "capture/ImageCut.h"
 
@@ -11,26 +12,26 @@ namespace sd {
 
 class TSystemParams;
 
-// The capture settings, read once at start-up from the settings store (the running
+// The capture settings (declared in CaptureKeys), read once at start-up from the settings store (the running
 // capture path keeps them; the crop dialog and the menus update the copy in memory
 // as well as the store).
 struct CaptureSettings
 {
-    CardType cardType = CardType::VT220;        // "/config/VideoCard" "type"
-    int capacity = 40;                          // "/config/Capture" "capcont"
-    bool captureBeep = false;                   // "/config/Capture" "Cap_Beep"
-    bool beepUseSpeaker = false;                // "/config/Capture" "B_BeepUseSpeaker"
-    bool showCapturedTab = false;               // "/config/MainForm" "B_AfterCap_ts_capSshow"
-    bool useFirstImagesForPrintSlots = false;   // "/config/report" "B_useFirstImgToPrintBox"
-    bool autoCut = false;                       // "/config/PrtImageCut" "Autocut"
-    bool splitMode = false;                     // "/config/WriteReport" "B_capRptStatusSplite"
+    CardType cardType = CardType::VT220;
+    int capacity = captureKeys().capacity.fallback();
+    bool captureBeep = false;
+    bool beepUseSpeaker = false;
+    bool showCapturedTab = false;
+    bool useFirstImagesForPrintSlots = false;
+    bool autoCut = false;
+    bool splitMode = false;
     ImageCut imageCut;                          // "/config/ImageCut"
-    int captureDelayMs = 800;                   // "/config/video" "ds_iCapDelay"
-    int debounceMs = 300;                       // "/config/Capture" "I_CapDebounce"
-    bool demo = false;                          // "/config/Application" "Demo"
-    bool hoverMagnifier = false;                // "/config/part" "B_useImgDongTaiFanda"
-    bool useOutImageFolder = false;             // "/config/pacs" "B_UseOutImgDir"
-    bool footSwitchToBackground = false;        // "/config/Capture" "FootSwichHouTai"
+    int captureDelayMs = captureKeys().captureDelayMs.fallback();
+    int debounceMs = captureKeys().debounceMs.fallback();
+    bool demo = false;
+    bool hoverMagnifier = false;
+    bool useOutImageFolder = false;
+    bool footSwitchToBackground = false;
 
     // Values that could not be used (not a number, out of range) were replaced by
     // their defaults; problems says which, for the run-time log.

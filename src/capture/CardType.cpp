@@ -1,5 +1,7 @@
 #include "capture/CardType.h"
 
+#include "capture/CaptureKeys.h"
+
 #include "app/TSystemParams.h"
 
 namespace sd::CardTypes {
@@ -35,7 +37,7 @@ CardChoice choose(CardType type, TSystemParams &settings, const std::function<bo
         choice.text = QStringLiteral("    您没有权限来执行此操作！");
         return choice;
     }
-    settings.WriteInteger(QStringLiteral("/config/VideoCard"), QStringLiteral("type"), static_cast<int>(type));
+    settings.write(captureKeys().cardType, static_cast<int>(type));
     choice.saved = settings.Save();
     choice.changed = true;
     choice.title = QStringLiteral("切换视频采集卡");

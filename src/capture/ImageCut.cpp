@@ -1,6 +1,7 @@
 #include "capture/ImageCut.h"
 
 #include "app/TSystemParams.h"
+#include "capture/CaptureKeys.h"
 
 
 #include <cstring>
@@ -9,7 +10,6 @@ namespace sd {
 
 namespace {
 
-const QString section = QStringLiteral("/config/ImageCut");
 const QString missing = QStringLiteral("\x01");
 
 } // namespace
@@ -17,17 +17,19 @@ const QString missing = QStringLiteral("\x01");
 ImageCut ImageCut::read(TSystemParams &settings)
 {
     bool any = false;
-    auto value = [&](const char *key, int fallback) {
-        const QString text = settings.ReadString(section, QString::fromLatin1(key), missing);
+    // Text that is not a number gives the default: the picture is still cut.
+    auto value = [&](const IntSetting &setting) {
+        const QString text = settings.ReadString(setting.section(), setting.key(), missing);
         if (text == missing)
-            return fallback;
+            return setting.fallback();
         any = true;
-        return TSystemParams::parseInteger(text).value_or(fallback);
+        return TSystemParams::parseInteger(text).value_or(setting.fallback());
     };
-    const int top = value("top", 0);
-    const int left = value("left", 0);
-    const int width = value("width", 768);
-    const int height = value("height", 0);
+    const CaptureKeys &keys = captureKeys();
+    const int top = value(keys.cutTop);
+    const int left = value(keys.cutLeft);
+    const int width = value(keys.cutWidth);
+    const int height = value(keys.cutHeight);
     ImageCut cut;
     if (any)
         cut.stored = QRect(left, top, width, height);

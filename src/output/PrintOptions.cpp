@@ -1,29 +1,21 @@
 #include "output/PrintOptions.h"
 
 #include "app/TSystemParams.h"
+#include "output/PrintKeys.h"
 
 namespace sd {
 
-namespace {
-
-QString sectionName()
-{
-    return QString::fromLatin1(PrintOptions::section);
-}
-
-} // namespace
-
 PrintOptions PrintOptions::read(TSystemParams &settings)
 {
+    const PrintKeys &keys = printKeys();
     PrintOptions options;
-    const QString at = sectionName();
-    options.wordPrint = settings.ReadBool(at, QStringLiteral("WordPrint"), options.wordPrint);
-    options.wysiwyg = settings.ReadBool(at, QStringLiteral("Wysiwyg"), options.wysiwyg);
-    options.showPrintDialog = settings.ReadBool(at, QStringLiteral("showprintdialog"), options.showPrintDialog);
-    options.fontUsed = settings.ReadBool(at, QStringLiteral("font_used"), options.fontUsed);
-    options.fontCharset = settings.ReadString(at, QStringLiteral("font_charset"), options.fontCharset);
-    options.fontName = settings.ReadString(at, QStringLiteral("font_fontname"), options.fontName);
-    options.fontChange = settings.ReadBool(at, QStringLiteral("font_fontChange"), options.fontChange);
+    options.wordPrint = settings.read(keys.wordPrint);
+    options.wysiwyg = settings.read(keys.wysiwyg);
+    options.showPrintDialog = settings.read(keys.showPrintDialog);
+    options.fontUsed = settings.read(keys.fontUsed);
+    options.fontCharset = settings.read(keys.fontCharset);
+    options.fontName = settings.read(keys.fontName);
+    options.fontChange = settings.read(keys.fontChange);
     return options;
 }
 
@@ -40,9 +32,10 @@ const QStringList &PrintOptions::charsets()
     return names;
 }
 
-Status PrintOptions::storeSwitch(TSystemParams &settings, const QString &key, bool on)
+Status PrintOptions::storeSwitch(TSystemParams &settings, const BoolSetting &setting, bool on)
 {
-    settings.WriteBool(sectionName(), key, on);
+    if (Status written = settings.write(setting, on); !written)
+        return written;
     return settings.Save();
 }
 
@@ -50,11 +43,11 @@ Status PrintOptions::storeCharset(TSystemParams &settings) const
 {
     if (!charsets().contains(fontCharset))
         return makeError(ErrorCode::InvalidArgument, QStringLiteral("font_charset \"%1\"").arg(fontCharset));
-    const QString at = sectionName();
-    settings.WriteBool(at, QStringLiteral("font_used"), fontUsed);
-    settings.WriteString(at, QStringLiteral("font_charset"), fontCharset);
-    settings.WriteString(at, QStringLiteral("font_fontname"), fontName);
-    settings.WriteBool(at, QStringLiteral("font_fontChange"), fontChange);
+    const PrintKeys &keys = printKeys();
+    settings.write(keys.fontUsed, fontUsed);
+    settings.write(keys.fontCharset, fontCharset);
+    settings.write(keys.fontName, fontName);
+    settings.write(keys.fontChange, fontChange);
     return settings.Save();
 }
 

@@ -1,5 +1,7 @@
 #include "output/ReportFormats.h"
 
+#include "output/PrintKeys.h"
+
 #include "app/TSystemParams.h"
 #include "core/StoredPath.h"
 
@@ -52,15 +54,15 @@ QString ReportFormats::accept(const QString &stored, const QString &fallback, QS
 
 QString ReportFormats::defaultFormat(TSystemParams &settings)
 {
-    return settings.ReadString(QString::fromLatin1(section), QString::fromLatin1(defaultKey),
-                               QString::fromLatin1(fallbackDefault));
+    return settings.read(printKeys().defaultFormat);
 }
 
 Status ReportFormats::setDefaultFormat(TSystemParams &settings, const QString &name) const
 {
     if (Result<QString> file = path(name); !file)
         return file.error();
-    settings.WriteString(QString::fromLatin1(section), QString::fromLatin1(defaultKey), name);
+    if (Status written = settings.write(printKeys().defaultFormat, name); !written)
+        return written;
     return settings.Save();
 }
 

@@ -16,10 +16,6 @@ class TSystemParams;
 class ReportFormats
 {
 public:
-    static constexpr const char *section = "/config/Print";
-    static constexpr const char *defaultKey = "DefaultRptFmt";
-    static constexpr const char *fallbackDefault = "a4.fr3";
-
     explicit ReportFormats(const QString &stationFolder);
 
     QString folder() const { return m_folder; }

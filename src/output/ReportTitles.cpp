@@ -1,27 +1,15 @@
 #include "output/ReportTitles.h"
 
 #include "app/TSystemParams.h"
+#include "output/PrintKeys.h"
 #include "core/LineListFile.h"
 
 namespace sd {
 
-namespace {
-
-const QString indexKey = QStringLiteral("title_num");
-const QString textKey = QStringLiteral("报告标题");
-
-} // namespace
-
 const QString &ReportTitles::fallbackTitle()
 {
-    static const QString title = QStringLiteral("超声检查报告单");
+    static const QString title = printKeys().title.fallback();
     return title;
-}
-
-const QString &ReportTitles::section()
-{
-    static const QString name = QStringLiteral("/config/ReportTitle");
-    return name;
 }
 
 ReportTitles::ReportTitles(TSystemParams &settings, const QString &listFile)
@@ -34,7 +22,7 @@ ReportTitles::ReportTitles(TSystemParams &settings, const QString &listFile)
 QStringList ReportTitles::load()
 {
     QStringList problems;
-    const Result<int> stored = m_settings.ReadInteger(section(), indexKey, 0);
+    const Result<int> stored = m_settings.read(printKeys().titleIndex);
     if (!stored)
         problems.append(stored.error().logText());
     const int index = stored.valueOr(0);
@@ -54,7 +42,7 @@ QStringList ReportTitles::load()
             m_selected = int(m_entries.size()) - 1;
         }
     }
-    m_current = m_settings.ReadString(section(), textKey, fallbackTitle());
+    m_current = m_settings.read(printKeys().title);
     return problems;
 }
 
@@ -64,7 +52,7 @@ Status ReportTitles::chooseFromMenu(int index)
         return makeError(ErrorCode::InvalidArgument, QStringLiteral("title index %1").arg(index));
     m_selected = index;
     m_current = m_entries.at(index);
-    m_settings.WriteInteger(section(), indexKey, index);
+    m_settings.write(printKeys().titleIndex, index);
     return m_settings.Save();
 }
 
@@ -80,8 +68,8 @@ Status ReportTitles::setCurrentAsDefault(int menuIndex)
 {
     if (menuIndex < 0 || menuIndex >= m_entries.size())
         return makeError(ErrorCode::InvalidArgument, QStringLiteral("title index %1").arg(menuIndex));
-    m_settings.WriteInteger(section(), indexKey, menuIndex);
-    m_settings.WriteString(section(), textKey, m_entries.at(menuIndex));
+    m_settings.write(printKeys().titleIndex, menuIndex);
+    m_settings.write(printKeys().title, m_entries.at(menuIndex));
     return m_settings.Save();
 }
 

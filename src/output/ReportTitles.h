@@ -18,7 +18,6 @@ class ReportTitles
 {
 public:
     static const QString &fallbackTitle(); // "超声检查报告单"
-    static const QString &section();        // "/config/ReportTitle"
 
     ReportTitles(TSystemParams &settings, const QString &listFile);
 

@@ -122,12 +122,12 @@ Tfixreportform::Tfixreportform(Context context, QWidget *parent)
     // Written on the user's click only (clicked, not toggled: setting the state above
     // writes nothing).
     connect(wordPrintCheck, &QCheckBox::clicked, this, [this] {
-        storeSwitch(wordPrintCheck, QStringLiteral("WordPrint"));
+        storeSwitch(wordPrintCheck, printKeys().wordPrint);
         Q_EMIT wordPrintChanged(wordPrintCheck->isChecked());
     });
-    connect(wysiwygCheck, &QCheckBox::clicked, this, [this] { storeSwitch(wysiwygCheck, QStringLiteral("Wysiwyg")); });
+    connect(wysiwygCheck, &QCheckBox::clicked, this, [this] { storeSwitch(wysiwygCheck, printKeys().wysiwyg); });
     connect(printDialogCheck, &QCheckBox::clicked, this,
-            [this] { storeSwitch(printDialogCheck, QStringLiteral("showprintdialog")); });
+            [this] { storeSwitch(printDialogCheck, printKeys().showPrintDialog); });
 }
 
 void Tfixreportform::fillFormats()
@@ -157,9 +157,9 @@ void Tfixreportform::reportFailure(const QString &title, const QString &text, co
     Messages::warning(text, title, this);
 }
 
-void Tfixreportform::storeSwitch(QCheckBox *box, const QString &key)
+void Tfixreportform::storeSwitch(QCheckBox *box, const BoolSetting &setting)
 {
-    const Status saved = PrintOptions::storeSwitch(*m_context.settings, key, box->isChecked());
+    const Status saved = PrintOptions::storeSwitch(*m_context.settings, setting, box->isChecked());
     if (!saved)
         reportFailure(windowTitle(), saved.error().userText(), saved.error().logText());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SettingDeclarations.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -71,7 +73,7 @@ Q_SIGNALS:
 private:
     void fillFormats();
     QString selectedName() const;
-    void storeSwitch(QCheckBox *box, const QString &key);
+    void storeSwitch(QCheckBox *box, const BoolSetting &setting);
     void reportFailure(const QString &title, const QString &text, const QString &detail);
 
     Context m_context;

@@ -1,5 +1,7 @@
 #include "records/ExaminationNumbers.h"
 
+#include "records/RecordKeys.h"
+
 #include "app/DbConnection.h"
 #include "app/SqlStatement.h"
 #include "app/TSystemParams.h"
@@ -9,7 +11,6 @@ namespace sd {
 
 namespace {
 
-const QString section = QStringLiteral("/config/超声号");
 
 } // namespace
 
@@ -21,11 +22,12 @@ ExaminationNumbers::ExaminationNumbers(TSystemParams &settings, DbConnection &co
 
 Status ExaminationNumbers::LoadNumberRule()
 {
+    const RecordKeys &keys = recordKeys();
     Tcsno rule;
-    rule.prefix = m_settings.ReadString(section, QStringLiteral("前缀"), rule.prefix);
-    rule.separator = m_settings.ReadString(section, QStringLiteral("分隔符"), rule.separator);
-    rule.dateFormat = m_settings.ReadString(section, QStringLiteral("日期格式"), rule.dateFormat);
-    const Result<int> counter = m_settings.ReadInteger(section, QStringLiteral("NO"), 0);
+    rule.prefix = m_settings.read(keys.numberPrefix);
+    rule.separator = m_settings.read(keys.numberSeparator);
+    rule.dateFormat = m_settings.read(keys.numberDateFormat);
+    const Result<int> counter = m_settings.read(keys.numberCounter);
     if (!counter)
         return counter.error();
     rule.counter = counter.value();
@@ -35,10 +37,11 @@ Status ExaminationNumbers::LoadNumberRule()
 
 Status ExaminationNumbers::SaveNumberRule()
 {
-    m_settings.WriteInteger(section, QStringLiteral("NO"), m_rule.counter);
-    m_settings.WriteString(section, QStringLiteral("前缀"), m_rule.prefix);
-    m_settings.WriteString(section, QStringLiteral("分隔符"), m_rule.separator);
-    m_settings.WriteString(section, QStringLiteral("日期格式"), m_rule.dateFormat);
+    const RecordKeys &keys = recordKeys();
+    m_settings.write(keys.numberCounter, m_rule.counter);
+    m_settings.write(keys.numberPrefix, m_rule.prefix);
+    m_settings.write(keys.numberSeparator, m_rule.separator);
+    m_settings.write(keys.numberDateFormat, m_rule.dateFormat);
     return m_settings.Save();
 }
 

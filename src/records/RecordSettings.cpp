@@ -1,33 +1,30 @@
 #include "records/RecordSettings.h"
 
+#include "app/StationKeys.h"
 #include "app/TSystemParams.h"
+#include "records/RecordKeys.h"
+
+#include <algorithm>
 
 namespace sd {
 
 RecordSettings RecordSettings::read(TSystemParams &settings)
 {
+    const RecordKeys &keys = recordKeys();
     RecordSettings s;
-    const QString store = QStringLiteral("/config/Store");
-    s.forceAutoSave = settings.ReadBool(store, QStringLiteral("ForceAutoSave"), s.forceAutoSave);
-    s.autoSave = settings.ReadBool(store, QStringLiteral("AutoSave"), s.autoSave);
-    s.autoSaveMinutes = settings.ReadInteger(store, QStringLiteral("autosavetime"), s.autoSaveMinutes).valueOr(s.autoSaveMinutes);
-    if (s.autoSaveMinutes < 1)
-        s.autoSaveMinutes = 1;
-    s.deleteEmptyRecords = settings.ReadBool(store, QStringLiteral("DeleteEmptyBingLI"), s.deleteEmptyRecords);
-    s.showNumberOnCreate = settings.ReadBool(QStringLiteral("/config/超声号"), QStringLiteral("超声号自动加1"), s.showNumberOnCreate);
-    s.useOutImageDir = settings.ReadBool(QStringLiteral("/config/pacs"), QStringLiteral("B_UseOutImgDir"), s.useOutImageDir);
-    s.reportEditTimeLimitMinutes = settings
-                                       .ReadInteger(QStringLiteral("/config/Competence"),
-                                                    QStringLiteral("I_FenZhong_ReportEditTimeLimt"), s.reportEditTimeLimitMinutes)
-                                       .valueOr(s.reportEditTimeLimitMinutes);
-    s.autoRememberClinicalDiagnosis = settings.ReadBool(QStringLiteral("/config/LCZD"), QStringLiteral("B_AutoRemberLCZD"),
-                                                        s.autoRememberClinicalDiagnosis);
-    s.autoSaveWhenNameEdited = settings.ReadBool(QStringLiteral("/config/AutoSave"), QStringLiteral("B_AutoSaveWhenNameEdited"),
-                                                 s.autoSaveWhenNameEdited);
-    s.autoInsertClinicalHint = settings.ReadBool(QStringLiteral("/config/MainForm"),
-                                                 QStringLiteral("B_AutoInsertJieHeLinchuan"), s.autoInsertClinicalHint);
-    s.numberClassIndex = settings.ReadInteger(QStringLiteral("/config/MainForm"), QStringLiteral("Port_Select_index"), 0).valueOr(0);
-    s.defaultDeviceModel = settings.ReadString(QStringLiteral("/config/设备"), QStringLiteral("设备型号"), QString());
+    s.forceAutoSave = settings.read(stationKeys().forceAutoSave);
+    s.autoSave = settings.read(keys.autoSave);
+    s.autoSaveMinutes = std::max(1, settings.read(keys.autoSaveMinutes).valueOr(keys.autoSaveMinutes.fallback()));
+    s.deleteEmptyRecords = settings.read(keys.deleteEmptyRecords);
+    s.showNumberOnCreate = settings.read(keys.showNumberOnCreate);
+    s.useOutImageDir = settings.read(stationKeys().useOutImageDir);
+    s.reportEditTimeLimitMinutes =
+        settings.read(keys.reportEditTimeLimitMinutes).valueOr(keys.reportEditTimeLimitMinutes.fallback());
+    s.autoRememberClinicalDiagnosis = settings.read(keys.autoRememberClinicalDiagnosis);
+    s.autoSaveWhenNameEdited = settings.read(keys.autoSaveWhenNameEdited);
+    s.autoInsertClinicalHint = settings.read(keys.autoInsertClinicalHint);
+    s.numberClassIndex = settings.read(keys.numberClassIndex).valueOr(keys.numberClassIndex.fallback());
+    s.defaultDeviceModel = settings.read(stationKeys().defaultDeviceModel);
     return s;
 }
 

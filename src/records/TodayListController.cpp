@@ -1,5 +1,7 @@
 #include "records/TodayListController.h"
 
+#include "records/RecordKeys.h"
+
 #include "records/RecordOpener.h"
 
 #include "app/Messages.h"
@@ -45,7 +47,7 @@ QString TodayListController::baseStatement()
 
 void TodayListController::showTab(const QDate &today)
 {
-    if (m_station.settings().ReadBool(QStringLiteral("/config/TodayList"), QStringLiteral("B_useCurrentList_BeforeAndAfterOnday"), false)) {
+    if (m_station.settings().read(recordKeys().todayListBeforeAndAfterDay)) {
         m_filter.from = today;
         m_filter.to = today.addDays(1);
     } else {

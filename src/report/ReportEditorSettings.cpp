@@ -2,6 +2,7 @@
 
 #include "app/TSystemParams.h"
 #include "core/DelphiColor.h"
+#include "report/EditorKeys.h"
 
 #include <QStringList>
 
@@ -9,8 +10,6 @@ namespace sd::ReportEditorSettings {
 
 namespace {
 
-const QString fontSection = QStringLiteral("/config/Font");
-const QString richSection = QStringLiteral("/config/Richedit");
 // The system colours the editors use: their background and their text.
 constexpr int windowIndex = 5;
 constexpr int windowTextIndex = 8;
@@ -87,41 +86,41 @@ QString colourText(const QColor &color, bool windowRole, const QPalette &palette
 EditorFont defaultFont(TSystemParams &settings, const QPalette &palette)
 {
     EditorFont font;
-    const QString name = settings.ReadString(fontSection, QStringLiteral("name"), font.name).trimmed();
+    const QString name = settings.read(editorKeys().fontName).trimmed();
     if (!name.isEmpty())
         font.name = name;
     // A size that is not a number, or not positive, keeps the default.
-    const int size = settings.ReadInteger(fontSection, QStringLiteral("Size"), font.size).valueOr(font.size);
+    const int size = settings.read(editorKeys().fontSize).valueOr(font.size);
     if (size > 0)
         font.size = size;
     const QColor text = palette.color(QPalette::Active, QPalette::Text);
-    font.color = readColour(settings.ReadString(fontSection, QStringLiteral("color"), clWindowText), text, palette);
-    readStyleText(settings.ReadString(fontSection, QStringLiteral("style"), QStringLiteral("[]")), &font);
+    font.color = readColour(settings.read(editorKeys().fontColor), text, palette);
+    readStyleText(settings.read(editorKeys().fontStyle), &font);
     return font;
 }
 
 void writeDefaultFont(TSystemParams &settings, const EditorFont &font, const QPalette &palette)
 {
     const QColor color = font.color.isValid() ? font.color : palette.color(QPalette::Active, QPalette::Text);
-    settings.WriteString(fontSection, QStringLiteral("name"), font.name);
-    settings.WriteString(fontSection, QStringLiteral("style"), styleText(font));
-    settings.WriteString(fontSection, QStringLiteral("color"), colourText(color, false, palette));
-    settings.WriteInteger(fontSection, QStringLiteral("Size"), font.size);
+    settings.write(editorKeys().fontName, font.name);
+    settings.write(editorKeys().fontStyle, styleText(font));
+    settings.write(editorKeys().fontColor, colourText(color, false, palette));
+    settings.write(editorKeys().fontSize, font.size);
 }
 
 EditorColours editorColours(TSystemParams &settings, const QPalette &palette)
 {
     const QColor base = palette.color(QPalette::Active, QPalette::Base);
     EditorColours colours;
-    colours.findings = readColour(settings.ReadString(richSection, QStringLiteral("sj_color"), clWindow), base, palette);
-    colours.impression = readColour(settings.ReadString(richSection, QStringLiteral("ts_color"), clWindow), base, palette);
+    colours.findings = readColour(settings.read(editorKeys().findingsColor), base, palette);
+    colours.impression = readColour(settings.read(editorKeys().impressionColor), base, palette);
     return colours;
 }
 
 void writeEditorColours(TSystemParams &settings, const EditorColours &colours, const QPalette &palette)
 {
-    settings.WriteString(richSection, QStringLiteral("sj_color"), colourText(colours.findings, true, palette));
-    settings.WriteString(richSection, QStringLiteral("ts_color"), colourText(colours.impression, true, palette));
+    settings.write(editorKeys().findingsColor, colourText(colours.findings, true, palette));
+    settings.write(editorKeys().impressionColor, colourText(colours.impression, true, palette));
 }
 
 } // namespace sd::ReportEditorSettings

@@ -1,16 +1,9 @@
 #include "report/TemplateSettings.h"
 
 #include "app/TSystemParams.h"
+#include "report/EditorKeys.h"
 
 namespace sd {
-
-namespace {
-
-const QString modForm = QStringLiteral("/config/modform");
-const QString mod = QStringLiteral("/config/mod");
-const QString templates = QStringLiteral("/config/模板");
-
-} // namespace
 
 TemplateSettings::TemplateSettings(TSystemParams *settings)
     : m_settings(settings)
@@ -19,62 +12,63 @@ TemplateSettings::TemplateSettings(TSystemParams *settings)
 
 bool TemplateSettings::appendMode() const
 {
-    return m_settings && m_settings->ReadBool(modForm, QStringLiteral("B_ModInsertAddToLast"), false);
+    return m_settings && m_settings->read(templateKeys().insertAddToLast);
 }
 
 Status TemplateSettings::setAppendMode(bool on)
 {
     if (!m_settings)
         return {};
-    m_settings->WriteBool(modForm, QStringLiteral("B_ModInsertAddToLast"), on);
+    m_settings->write(templateKeys().insertAddToLast, on);
     return save();
 }
 
 bool TemplateSettings::showWindow() const
 {
-    return m_settings && m_settings->ReadBool(mod, QStringLiteral("B_ShowModTreeFrom"), false);
+    return m_settings && m_settings->read(templateKeys().showTreeWindow);
 }
 
 Status TemplateSettings::setShowWindow(bool on)
 {
     if (!m_settings)
         return {};
-    m_settings->WriteBool(mod, QStringLiteral("B_ShowModTreeFrom"), on);
+    m_settings->write(templateKeys().showTreeWindow, on);
     return save();
 }
 
 int TemplateSettings::windowWidth() const
 {
+    const IntSetting &width = templateKeys().windowWidth;
     if (!m_settings)
-        return 769;
+        return width.fallback();
     // A value that is not a number falls back to the default width.
-    return m_settings->ReadInteger(modForm, QStringLiteral("modformwidth"), 769).valueOr(769);
+    return m_settings->read(width).valueOr(width.fallback());
 }
 
 Status TemplateSettings::setWindowWidth(int width)
 {
     if (!m_settings)
         return {};
-    m_settings->WriteInteger(modForm, QStringLiteral("modformwidth"), width);
+    m_settings->write(templateKeys().windowWidth, width);
     return save();
 }
 
 bool TemplateSettings::onTop() const
 {
-    return !m_settings || m_settings->ReadBool(modForm, QStringLiteral("ontop"), true);
+    return m_settings ? m_settings->read(templateKeys().windowOnTop) : templateKeys().windowOnTop.fallback();
 }
 
 Status TemplateSettings::setOnTop(bool on)
 {
     if (!m_settings)
         return {};
-    m_settings->WriteBool(modForm, QStringLiteral("ontop"), on);
+    m_settings->write(templateKeys().windowOnTop, on);
     return save();
 }
 
 bool TemplateSettings::hintSelected() const
 {
-    return m_settings && m_settings->ReadBool(templates, QStringLiteral("ModSend_HintSelected"), false);
+    return m_settings && m_settings->read(templateKeys().hintSelected);
 }
 
 Status TemplateSettings::save()

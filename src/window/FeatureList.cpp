@@ -29,4 +29,10 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     return features;
 }
 
+void declareFeatureSettings(SettingsRegistry &registry)
+{
+    for (const std::unique_ptr<StationFeature> &feature : stationFeatures())
+        feature->declareSettings(registry);
+}
+
 } // namespace sd

@@ -1,6 +1,7 @@
 #include "window/MainTimers.h"
 
 #include "app/StartupSettings.h"
+#include "capture/CaptureKeys.h"
 
 #include <QTimer>
 
@@ -42,9 +43,9 @@ MainTimers::MainTimers(QObject *parent)
 
 void MainTimers::configure(const StartupSettings &settings)
 {
-    Timer1->setInterval(std::max(0, settings.footSwitchDelay));
-    TimerRecord->setInterval(std::max(0, settings.footSwitchDownSeconds) * 1000);
-    Timer_Joy->setInterval(std::max(1, settings.joyTimer));
+    Timer1->setInterval(std::max(0, settings.value(captureTriggerKeys().footSwitchDelay)));
+    TimerRecord->setInterval(std::max(0, settings.value(captureTriggerKeys().footSwitchDownSeconds)) * 1000);
+    Timer_Joy->setInterval(std::max(1, settings.value(captureTriggerKeys().joyTimer)));
 }
 
 } // namespace sd

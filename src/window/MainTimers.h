@@ -6,7 +6,7 @@ class QTimer;
 
 namespace sd {
 
-struct StartupSettings;
+class StartupSettings;
 
 // The main window's timers, named as the station knows them. All are created stopped;
 // the window starts those whose features are in the build.

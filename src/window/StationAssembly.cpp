@@ -68,6 +68,8 @@ bool StationAssembly::start(const QString &stationFolder)
                                    steps,             m_services.shutdown, m_services.capture, m_services.phases,
                                    m_services.desktop};
     for (const std::unique_ptr<StationFeature> &feature : m_features)
+        feature->declareSettings(m_station.declarations());
+    for (const std::unique_ptr<StationFeature> &feature : m_features)
         feature->prepare(preparation);
 
     StationStartup startup(m_station, m_services, steps);

@@ -13,6 +13,7 @@ namespace sd {
 class CommandRegistry;
 class DesktopOpener;
 class CurrentExamination;
+class SettingsRegistry;
 class Station;
 class StationEvents;
 class StationRoomMarks;
@@ -99,6 +100,10 @@ public:
     virtual ~StationFeature() = default;
     // The feature's name in the run-time log.
     virtual QString name() const = 0;
+    // Before anything reads a setting: the groups of settings the feature owns (each
+    // declared once, in its library or folder). The start-up pass, the settings window
+    // and the checks find them in the station's registry.
+    virtual void declareSettings(SettingsRegistry &registry) const { (void)registry; }
     // Before start-up: the steps it fills.
     virtual void prepare(FeaturePreparation &preparation) { (void)preparation; }
     // After the main window is shown (start-up step 8), in list order.

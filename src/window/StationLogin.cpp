@@ -5,6 +5,7 @@
 #include "app/StartupSettings.h"
 #include "app/TLoginForm.h"
 #include "platform/HelperSupervisor.h"
+#include "app/StationKeys.h"
 
 namespace sd {
 
@@ -22,10 +23,10 @@ void StationLogin::createLoginWindow()
     m_form = std::make_unique<TLoginForm>(m_repository, m_station.filePath(QStringLiteral("backimage/logo.jpg")));
     // The main window has read these settings already (step 3): an unreadable integer
     // would have ended the start-up there.
-    const Result<StartupSettings> settings = StartupSettings::read(m_station.settings());
+    const Result<StartupSettings> settings = StartupSettings::read(m_station.settings(), m_station.declarations());
     if (!settings)
         return;
-    m_form->setRegistrationAllowed(settings.value().allowSelfRegistration);
+    m_form->setRegistrationAllowed(settings.value().value(stationKeys().allowSelfRegistration));
     if (!m_supervisor)
         return;
     AuxiliaryPrograms::startAtLogin(AuxiliaryPrograms::atLogin(settings.value(), m_station.folder()), *m_supervisor,

@@ -27,6 +27,11 @@
 #include "platform/MemoryTrim.h"
 #include "platform/ShareMounter.h"
 #include "records/CurrentExamination.h"
+#include "app/StationKeys.h"
+#include "capture/CaptureKeys.h"
+#include "output/PrintKeys.h"
+#include "records/RecordKeys.h"
+#include "report/EditorKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,14 +143,14 @@ Status Tmainform::create()
     // The data grids scroll by wheel on their own: no application-wide hook is needed.
     QDir().mkpath(m_station.filePath(QStringLiteral("sql")));
 
-    Result<StartupSettings> settings = StartupSettings::read(m_station.settings());
+    Result<StartupSettings> settings = StartupSettings::read(m_station.settings(), m_station.declarations());
     if (!settings)
         return settings.error();
     m_settings = settings.value();
     m_timers->configure(m_settings);
 
     move(0, 0);
-    m_capturePage->setExtraMemo(m_settings.useExtraMemo, m_settings.extraMemoCaption);
+    m_capturePage->setExtraMemo(m_settings.value(stationKeys().useExtraMemo), m_settings.value(stationKeys().extraMemoCaption));
     applyToolbarSettings();
 
     LoadCompanyInfo(m_station.folder(), m_identity);
@@ -155,7 +160,7 @@ Status Tmainform::create()
     m_commands->setCaption(QStringLiteral("N_About"), QStringLiteral("关于") + m_identity.Company_JianCheng);
 
     applyTabSettings();
-    m_captureSlots = m_settings.captureCount;
+    m_captureSlots = m_settings.value(captureKeys().capacity);
 
     // Record-editing tabs wait for an open record the user may edit ("病人资料" only for
     // an open one); the feature that owns a tab may declare its own rule.
@@ -170,29 +175,29 @@ Status Tmainform::create()
                              Rules::recordEditable());
     m_rightPanel->setTabEnabled(RightPanel::TodayList, true);
 
-    log.add(QStringLiteral("Function:FromCreate"), QStringLiteral("var WorkRoomName=") + m_settings.workRoomName);
+    log.add(QStringLiteral("Function:FromCreate"), QStringLiteral("var WorkRoomName=") + m_settings.value(stationKeys().workRoomName));
     chooseLayoutTag();
     setUpVideoArea();
 
-    m_commands->setVisible(QStringLiteral("TB_PrintPreview"), !m_settings.wordPrint);
-    m_commands->setVisible(QStringLiteral("TB_WordPrint"), m_settings.wordPrint);
+    m_commands->setVisible(QStringLiteral("TB_PrintPreview"), !m_settings.value(printKeys().wordPrint));
+    m_commands->setVisible(QStringLiteral("TB_WordPrint"), m_settings.value(printKeys().wordPrint));
 
     publishMessageHub();
 
-    m_statusPanes->setRoom(m_settings.workRoomName);
+    m_statusPanes->setRoom(m_settings.value(stationKeys().workRoomName));
     m_timers->Timer_WorkRoom->start();
     // The call system's reconnect timer starts with the call system; without it the
     // pane says the call system is off.
-    m_statusPanes->setCallSystemDisabled(!m_settings.useCallSystem);
+    m_statusPanes->setCallSystemDisabled(!m_settings.value(queueKeys().useCallSystem));
     m_capturePage->bottomPages->setCurrentIndex(0);
 
-    if (m_settings.mountSharePathOnStart)
+    if (m_settings.value(fileTransferKeys().mountSharePathOnStart))
         connectServerShare();
 
-    m_menus->setBackgroundCaptureCheckShown(m_settings.showBackgroundCapture);
+    m_menus->setBackgroundCaptureCheckShown(m_settings.value(stationKeys().showBackgroundCapture));
 
-    m_trimMemory = m_settings.autoFreeMemory;
-    if (m_settings.autoFreeMemory)
+    m_trimMemory = m_settings.value(stationKeys().autoFreeMemory);
+    if (m_settings.value(stationKeys().autoFreeMemory))
         m_timers->FreeMemoryTime->start();
     return {};
 }
@@ -209,24 +214,24 @@ void Tmainform::applyToolbarSettings()
     m_commands->setVisible(QStringLiteral("TB_CanKe"), rules.obstetric);
     m_commands->setVisible(QStringLiteral("TB_CeLiang"), rules.measurement);
     m_commands->setVisible(QStringLiteral("TB_Exit"), rules.exit);
-    m_commands->setVisible(QStringLiteral("TB_DirectPrint"), m_settings.showDirectPrintButton);
-    m_commands->setVisible(QStringLiteral("TB_HuanChong"), m_settings.useBackgroundCapture);
+    m_commands->setVisible(QStringLiteral("TB_DirectPrint"), m_settings.value(printKeys().showDirectPrintButton));
+    m_commands->setVisible(QStringLiteral("TB_HuanChong"), m_settings.value(captureKeys().useBackgroundCapture));
 }
 
 void Tmainform::applyTabSettings()
 {
-    m_rightPanel->setTabShown(RightPanel::Measurement, m_settings.useTabMeasurement);
-    m_rightPanel->setTabShown(RightPanel::CommonPhrases, m_settings.useTabCommonPhrases);
-    m_rightPanel->setTabShown(RightPanel::Symbols, m_settings.useTabSymbols);
-    m_rightPanel->setTabShown(RightPanel::Registration, m_settings.useTabRegistration);
+    m_rightPanel->setTabShown(RightPanel::Measurement, m_settings.value(stationKeys().useTabMeasurement));
+    m_rightPanel->setTabShown(RightPanel::CommonPhrases, m_settings.value(stationKeys().useTabCommonPhrases));
+    m_rightPanel->setTabShown(RightPanel::Symbols, m_settings.value(stationKeys().useTabSymbols));
+    m_rightPanel->setTabShown(RightPanel::Registration, m_settings.value(stationKeys().useTabRegistration));
 }
 
 void Tmainform::chooseLayoutTag()
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->size() : QSize();
-    const ScreenLayout::Choice choice = ScreenLayout::choose(m_settings.screenTagAuto, screenSize,
-                                                             m_settings.screenSelfWidth, m_settings.screenSelfHeight,
+    const ScreenLayout::Choice choice = ScreenLayout::choose(m_settings.value(stationKeys().screenTagAuto), screenSize,
+                                                             m_settings.value(stationKeys().screenSelfWidth), m_settings.value(stationKeys().screenSelfHeight),
                                                              m_station.log());
     m_layoutTag = choice.tag;
     m_capturePage->setLayoutTag(m_layoutTag);
@@ -234,8 +239,8 @@ void Tmainform::chooseLayoutTag()
 
 QSize Tmainform::videoWindowSize() const
 {
-    return VideoWindowRule::size(m_settings.videoCardType, m_settings.videoWindowWidth, m_settings.videoWindowHeight,
-                                 m_settings.videoPanelAspect);
+    return VideoWindowRule::size(m_settings.value(captureKeys().cardType), m_settings.value(stationKeys().videoWindowWidth), m_settings.value(stationKeys().videoWindowHeight),
+                                 m_settings.value(stationKeys().videoPanelAspect));
 }
 
 void Tmainform::setUpVideoArea()
@@ -243,7 +248,7 @@ void Tmainform::setUpVideoArea()
     m_capturePage->setVideoSize(videoWindowSize());
     // Demonstration mode shows a still picture instead of live video; the capture source
     // of the card type is created here and its preview started when the window shows.
-    m_capturePage->setDemonstration(m_settings.demo);
+    m_capturePage->setDemonstration(m_settings.value(stationKeys().demo));
     m_services.phases.run(WindowStep::CreationCapture, *this);
 }
 
@@ -290,13 +295,13 @@ void Tmainform::connectServerShare()
 {
     const QString title = QStringLiteral("服务器共享");
     if (!m_services.shareMounter) {
-        m_station.log().warning(title, QStringLiteral("服务器共享目录须由系统挂载: ") + m_settings.serverSharePath);
+        m_station.log().warning(title, QStringLiteral("服务器共享目录须由系统挂载: ") + m_settings.value(fileTransferKeys().serverSharePath));
         return;
     }
-    ShareMounter::Request request{m_settings.serverSharePath, m_settings.serverUser, m_settings.serverPassword};
+    ShareMounter::Request request{m_settings.value(fileTransferKeys().serverSharePath), m_settings.value(fileTransferKeys().serverUser), m_settings.value(fileTransferKeys().serverPassword)};
     QPointer<Tmainform> self(this);
     RunLog *log = &m_station.log();
-    m_services.shareMounter->mount(request, [self, log, title, share = m_settings.serverSharePath](Status status) {
+    m_services.shareMounter->mount(request, [self, log, title, share = m_settings.value(fileTransferKeys().serverSharePath)](Status status) {
         if (!self)
             return;
         if (status)
@@ -312,17 +317,17 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     m_mainPages->setCurrentWidget(m_capturePage);
     m_rightPanel->selectFirst();
     m_statusPanes->setUser(userName);
-    m_rightPanel->setTabShown(RightPanel::CommonTemplates, m_settings.useCommonTemplates);
-    m_rightPanel->setTabShown(RightPanel::ReceivedImages, m_settings.useDicomReceivedImageTab);
+    m_rightPanel->setTabShown(RightPanel::CommonTemplates, m_settings.value(templateKeys().useCommonTemplates));
+    m_rightPanel->setTabShown(RightPanel::ReceivedImages, m_settings.value(fileTransferKeys().useDicomReceivedImageTab));
     // Without a window manager (kiosk sessions) maximising alone does not resize.
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
     m_services.phases.run(WindowStep::ShowLivePicture, *this);
     m_timers->Timer_Resize->start();
-    const int total = std::max(m_splitter->width(), m_settings.mainSplitter + 1);
-    m_splitter->setSizes({m_settings.mainSplitter, total - m_settings.mainSplitter});
-    m_rightPanel->setTabShown(RightPanel::BackgroundImages, m_settings.showBackgroundCapture);
+    const int total = std::max(m_splitter->width(), m_settings.value(stationKeys().mainSplitter) + 1);
+    m_splitter->setSizes({m_settings.value(stationKeys().mainSplitter), total - m_settings.value(stationKeys().mainSplitter)});
+    m_rightPanel->setTabShown(RightPanel::BackgroundImages, m_settings.value(stationKeys().showBackgroundCapture));
     m_rightPanel->selectFirst();
     if (createFirstRecord) {
         connect(m_timers->Timer_FirstCreateNew, &QTimer::timeout, this, std::move(createFirstRecord));
@@ -343,11 +348,11 @@ bool Tmainform::nothingUnsaved() const
 ShutdownSequence::Context Tmainform::exitContext()
 {
     ShutdownSequence::Context context;
-    context.roomName = m_settings.workRoomName;
-    context.siteName = m_settings.workRoomClass;
+    context.roomName = m_settings.value(stationKeys().workRoomName);
+    context.siteName = m_settings.value(stationKeys().workRoomClass);
     context.unsaved = !nothingUnsaved();
     context.recordCreatedSinceStart = m_recordCreatedSinceStart;
-    context.deleteEmptyRecords = m_settings.deleteEmptyRecords;
+    context.deleteEmptyRecords = m_settings.value(recordKeys().deleteEmptyRecords);
     context.auxiliaryPrograms = AuxiliaryPrograms::leftovers(m_station.folder());
     context.stopRoomLabelTimer = [this] { m_timers->Timer_WorkRoom->stop(); };
     context.stopFileTransferTimer = [this] { m_timers->Timer_FileTran->stop(); };
@@ -400,7 +405,7 @@ void Tmainform::N_AboutClick()
 {
     Company_Info identity;
     LoadCompanyInfo(m_station.folder(), identity);
-    TAboutForm about(identity, m_station.folder(), m_settings.hospitalName, this);
+    TAboutForm about(identity, m_station.folder(), m_settings.value(stationKeys().hospitalName), this);
     about.exec();
 }
 
@@ -439,7 +444,7 @@ void Tmainform::FreeMemoryTimeTimer()
 
 void Tmainform::Timer_WorkRoomTimer()
 {
-    m_statusPanes->setRoom(m_settings.workRoomName);
+    m_statusPanes->setRoom(m_settings.value(stationKeys().workRoomName));
 }
 
 void Tmainform::Timer_ResizeTimer()

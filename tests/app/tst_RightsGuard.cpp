@@ -5,6 +5,7 @@
 #include "app/RightsGuard.h"
 #include "app/RunLog.h"
 #include "app/StartupSettings.h"
+#include "app/StationKeys.h"
 #include "app/TSystemParams.h"
 
 #include <QDir>
@@ -144,7 +145,9 @@ void tst_RightsGuard::programsAtLogin()
     xml.close();
     TSystemParams params;
     QVERIFY(params.LoadFromFile(xml.fileName()).ok());
-    const Result<StartupSettings> settings = StartupSettings::read(params);
+    SettingsRegistry declarations;
+    declareStationSettings(declarations);
+    const Result<StartupSettings> settings = StartupSettings::read(params, declarations);
     QVERIFY(settings.ok());
 
     test::FakeHelperSupervisor supervisor;

@@ -1,4 +1,5 @@
 #include "app/TSystemParams.h"
+#include "output/PrintKeys.h"
 #include "output/PrintOptions.h"
 #include "output/ReportFormats.h"
 
@@ -188,7 +189,14 @@ void tst_ReportFormats::printSwitches()
     QFETCH(bool, on);
     FormatStation station;
     QVERIFY(station.open());
-    QVERIFY(PrintOptions::storeSwitch(station.settings, key, on).ok());
+    const BoolSetting *setting = nullptr;
+    for (const SettingDeclaration *declaration : printKeys().declarations()) {
+        if (declaration->key() == key)
+            setting = static_cast<const BoolSetting *>(declaration);
+    }
+    QVERIFY(setting);
+    QCOMPARE(setting->section(), QStringLiteral("/config/Print"));
+    QVERIFY(PrintOptions::storeSwitch(station.settings, *setting, on).ok());
     TSystemParams again;
     QVERIFY(again.LoadFromFile(station.dir.filePath(QStringLiteral("config.xml"))).ok());
     const PrintOptions options = PrintOptions::read(again);

@@ -1,6 +1,7 @@
 #include "app/TSystemParams.h"
 #include "core/GbkCodec.h"
 #include "output/ReportTitles.h"
+#include "output/PrintKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ struct TitleStation
         TSystemParams again;
         if (!again.LoadFromFile(dir.filePath(QStringLiteral("config.xml"))))
             return QStringLiteral("<unreadable>");
-        return again.ReadString(ReportTitles::section(), key, QStringLiteral("<absent>"));
+        return again.ReadString(printKeys().title.section(), key, QStringLiteral("<absent>"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/Messages.h"
 #include "app/Station.h"
+#include "window/FeatureList.h"
 #include "window/CommandRegistry.h"
 #include "window/CapturePage.h"
 #include "window/features/capture/CaptureWiring.h"
@@ -57,6 +58,8 @@ struct CaptureFixture
 {
     QTemporaryDir dir;
     Station station;
+    // The features' settings, declared as the station's assembly declares them.
+    bool declared = (declareFeatureSettings(station.declarations()), true);
     test::FakeIpcHub hub;
     test::FakeHelperSupervisor supervisor;
     test::FakeDesktopOpener desktop;

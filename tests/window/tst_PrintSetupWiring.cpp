@@ -2,6 +2,7 @@
 #include "app/Messages.h"
 #include "app/Station.h"
 #include "app/TSystemParams.h"
+#include "window/FeatureList.h"
 #include "window/CapturePage.h"
 #include "window/features/capture/CaptureWiring.h"
 #include "window/MainMenus.h"
@@ -50,6 +51,8 @@ struct PrintStation
 {
     QTemporaryDir dir;
     Station station;
+    // The features' settings, declared as the station's assembly declares them.
+    bool declared = (declareFeatureSettings(station.declarations()), true);
     test::FakeIpcHub hub;
     test::FakeHelperSupervisor supervisor;
     test::FakeDesktopOpener desktop;

@@ -5,6 +5,7 @@
 #include "app/SqlStatement.h"
 #include "app/Station.h"
 #include "app/Tdm.h"
+#include "window/FeatureList.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
 #include "window/features/records/RecordWiring.h"
@@ -116,6 +117,7 @@ void tst_RecordWiring::openWindow()
         QVERIFY(paths.exec().ok());
     }
     m_station = std::make_unique<Station>();
+    declareFeatureSettings(m_station->declarations());
     m_dm = std::make_unique<Tdm>(*m_station);
     m_station->setDataModule(m_dm.get());
     QVERIFY(m_station->open(m_db->folder()).ok());

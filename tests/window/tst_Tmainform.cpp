@@ -10,6 +10,8 @@
 #include "window/MainToolBar.h"
 #include "window/RightPanel.h"
 #include "window/StationStartup.h"
+#include "window/StationFeature.h"
+#include "window/FeatureList.h"
 #include "window/Tmainform.h"
 #include "capture/PrintImageBox.h"
 #include "capture/SyntheticCaptureSource.h"
@@ -51,6 +53,8 @@ struct StationFixture
 
     explicit StationFixture(const QString &sections = {})
     {
+        // The features' settings, declared as the station's assembly declares them.
+        declareFeatureSettings(station.declarations());
         QFile config(dir.filePath(QStringLiteral("config.xml")));
         if (config.open(QIODevice::WriteOnly))
             config.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>") + sections

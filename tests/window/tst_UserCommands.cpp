@@ -7,6 +7,7 @@
 #include "app/TLoginForm.h"
 #include "app/Tdm.h"
 #include "app/UserRepository.h"
+#include "window/FeatureList.h"
 #include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
 #include "window/MainStatusBar.h"
@@ -120,6 +121,7 @@ void tst_UserCommands::init()
     QVERIFY(users.changeSecondPassword(QStringLiteral("2"), QStringLiteral("boss")).ok());
     writeStation();
     m_station = std::make_unique<Station>();
+    declareFeatureSettings(m_station->declarations());
     m_dm = std::make_unique<Tdm>(*m_station);
     m_station->setDataModule(m_dm.get());
     m_users = std::make_unique<UserRepository>(m_dm->mainconnect());

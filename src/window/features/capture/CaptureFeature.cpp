@@ -11,8 +11,15 @@
 #include "records/TodayListController.h"
 #include "window/Tmainform.h"
 #include "window/features/capture/CaptureWiring.h"
+#include "capture/CaptureKeys.h"
+#include "app/SettingDeclarations.h"
 
 namespace sd {
+
+void CaptureFeature::declareSettings(SettingsRegistry &registry) const
+{
+    declareCaptureSettings(registry);
+}
 
 namespace {
 

@@ -24,6 +24,7 @@ public:
     ~CaptureFeature() override;
 
     QString name() const override { return QStringLiteral("采集"); }
+    void declareSettings(SettingsRegistry &registry) const override;
     void prepare(FeaturePreparation &preparation) override;
     void attach(FeatureContext &context) override;
 

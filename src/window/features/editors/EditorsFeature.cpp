@@ -8,10 +8,17 @@
 #include "window/features/editors/ReportEditorCommands.h"
 #include "window/features/editors/ReportEditorWiring.h"
 #include "window/features/editors/ReportMemos.h"
+#include "report/EditorKeys.h"
+#include "app/SettingDeclarations.h"
 
 #include <QPlainTextEdit>
 
 namespace sd {
+
+void EditorsFeature::declareSettings(SettingsRegistry &registry) const
+{
+    registry.add(editorKeys());
+}
 
 void EditorsFeature::attach(FeatureContext &context)
 {

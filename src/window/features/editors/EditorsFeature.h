@@ -12,6 +12,7 @@ class EditorsFeature : public StationFeature
 {
 public:
     QString name() const override { return QStringLiteral("报告编辑"); }
+    void declareSettings(SettingsRegistry &registry) const override;
     void attach(FeatureContext &context) override;
 };
 

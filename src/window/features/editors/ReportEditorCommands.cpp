@@ -9,6 +9,7 @@
 #include "report/ReportEditorSettings.h"
 #include "report/ReportFormatToolBar.h"
 #include "report/SuggestionList.h"
+#include "report/EditorKeys.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -153,7 +154,7 @@ void ReportEditorCommands::startUp()
     ApplyDefaultFont();
     // Every run starts with word selection off: the stored setting is read for the
     // settings dialog's sake only.
-    (void)m_station.settings().ReadBool(QStringLiteral("/config/模板"), QStringLiteral("ModSend_HintSelected"), false);
+    (void)m_station.settings().read(templateKeys().hintSelected);
     setWordSelection(false);
 }
 

@@ -13,6 +13,7 @@
 #include "report/TemplateFeature.h"
 #include "report/TemplateInserter.h"
 #include "report/TemplateTreePanel.h"
+#include "report/EditorKeys.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -116,8 +117,8 @@ ReportEditorWiring *ReportEditorWiring::create(Tmainform &window)
     // "报告页面" works while a record is shown.
     QAction *action = window.commands().declare(QStringLiteral("TB_ReportPage"), QStringLiteral("报告页面"), Rules::recordOpen());
     auto *wiring = new ReportEditorWiring(*window.capturePage(), reportPage, action, &window);
-    wiring->setRichWidth(window.startupSettings().reportRichWidth);
-    wiring->setDropTrailingBlankLines(window.startupSettings().reportDeleteEnter);
+    wiring->setRichWidth(window.startupSettings().value(editorKeys().richWidth));
+    wiring->setDropTrailingBlankLines(window.startupSettings().value(editorKeys().deleteEnter));
     return wiring;
 }
 

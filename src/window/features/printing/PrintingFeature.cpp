@@ -8,8 +8,15 @@
 #include "window/Tmainform.h"
 #include "window/features/printing/PrintWiring.h"
 #include "window/features/records/RecordWiring.h"
+#include "output/PrintKeys.h"
+#include "app/SettingDeclarations.h"
 
 namespace sd {
+
+void PrintingFeature::declareSettings(SettingsRegistry &registry) const
+{
+    registry.add(printKeys());
+}
 
 void PrintingFeature::attach(FeatureContext &context)
 {

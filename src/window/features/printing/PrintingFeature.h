@@ -10,6 +10,7 @@ class PrintingFeature : public StationFeature
 {
 public:
     QString name() const override { return QStringLiteral("打印"); }
+    void declareSettings(SettingsRegistry &registry) const override;
     void attach(FeatureContext &context) override;
 };
 

@@ -10,8 +10,15 @@
 #include "window/StationRoomMarks.h"
 #include "window/Tmainform.h"
 #include "window/features/records/RecordWiring.h"
+#include "records/RecordKeys.h"
+#include "app/SettingDeclarations.h"
 
 namespace sd {
+
+void RecordFeature::declareSettings(SettingsRegistry &registry) const
+{
+    registry.add(recordKeys());
+}
 
 RecordFeature::RecordFeature() = default;
 RecordFeature::~RecordFeature() = default;

@@ -19,6 +19,7 @@ public:
     ~RecordFeature() override;
 
     QString name() const override { return QStringLiteral("病例"); }
+    void declareSettings(SettingsRegistry &registry) const override;
     void prepare(FeaturePreparation &preparation) override;
     void attach(FeatureContext &context) override;
 

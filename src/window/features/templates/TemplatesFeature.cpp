@@ -7,8 +7,15 @@
 #include "report/TemplateTreePanel.h"
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
+#include "report/EditorKeys.h"
+#include "app/SettingDeclarations.h"
 
 namespace sd {
+
+void TemplatesFeature::declareSettings(SettingsRegistry &registry) const
+{
+    registry.add(templateKeys());
+}
 
 TemplatesFeature::TemplatesFeature() = default;
 
@@ -21,7 +28,7 @@ void TemplatesFeature::attach(FeatureContext &context)
     Tmainform &window = context.window;
     m_repository = std::make_unique<SqlTemplateRepository>(dm.modconnect());
     m_templates = new TemplateFeature(&context.station.settings(), window.rightPanel()->page(RightPanel::TemplateTerms),
-                                      window.startupSettings().reportRichWidth, &window);
+                                      window.startupSettings().value(editorKeys().richWidth), &window);
     m_templates->panel()->setReconnect([&dm] { dm.reopenTemplate(); });
     QObject::connect(&dm, &Tdm::templateTreeReloadRequested, m_templates->panel(), &TemplateTreePanel::LoadTemplateRoots);
     m_templates->setRepository(m_repository.get());

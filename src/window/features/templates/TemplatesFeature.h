@@ -20,6 +20,7 @@ public:
     ~TemplatesFeature() override;
 
     QString name() const override { return QStringLiteral("模板"); }
+    void declareSettings(SettingsRegistry &registry) const override;
     void attach(FeatureContext &context) override;
 
 private:

@@ -1,9 +1,49 @@
 #include "app/StartupSettings.h"
+#include "app/Station.h"
+#include "app/StationKeys.h"
 #include "app/TSystemParams.h"
+#include "capture/CaptureKeys.h"
+#include "window/FeatureList.h"
+#include "window/StationFeature.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace sd;
+
+namespace {
+
+// The station's registry as the assembly fills it: its own groups and every feature's.
+SettingsRegistry &declared()
+{
+    static Station station;
+    static const bool filled = [] {
+        declareFeatureSettings(station.declarations());
+        return true;
+    }();
+    (void)filled;
+    return station.declarations();
+}
+
+Result<StartupSettings> readStartup(TSystemParams &params)
+{
+    return StartupSettings::read(params, declared());
+}
+
+QVariant startupValue(const StartupSettings &settings, const SettingDeclaration &declaration)
+{
+    switch (declaration.type()) {
+    case SettingDeclaration::Type::Bool:
+        return settings.value(static_cast<const BoolSetting &>(declaration));
+    case SettingDeclaration::Type::Int:
+        return settings.value(static_cast<const IntSetting &>(declaration));
+    case SettingDeclaration::Type::Text:
+        return settings.value(static_cast<const TextSetting &>(declaration));
+    }
+    return {};
+}
+
+} // namespace
 
 class tst_StartupSettings : public QObject
 {
@@ -46,24 +86,48 @@ private Q_SLOTS:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QVariant, defaultValue);
-        const QList<StartupSettings::Entry> entries = StartupSettings::entries();
-        const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&](const StartupSettings::Entry &entry) { return member == QLatin1String(entry.member); });
-        QVERIFY(it != entries.end());
-        QCOMPARE(it->section, section);
-        QCOMPARE(it->key, key);
-        QCOMPARE(it->defaultValue, defaultValue);
-        // The record's member starts at the default.
-        QCOMPARE(StartupSettings().value(it->member), defaultValue);
+        const SettingDeclaration *it = declared().find(section, key);
+        QVERIFY2(it, qPrintable(member));
+        QCOMPARE(it->section(), section);
+        QCOMPARE(it->key(), key);
+        QCOMPARE(it->defaultValue(), defaultValue);
+        QVERIFY(it->isStartUp());
+        // Outside the pass a value is the default.
+        QCOMPARE(startupValue(StartupSettings(), *it), defaultValue);
     }
 
+    // One declaration per stored setting: two would give one key two defaults. A
+    // section spelled with and without the leading "/" is the same element; sections
+    // that differ in case are not.
     void noSettingListedTwice()
     {
         QSet<QString> seen;
-        for (const StartupSettings::Entry &entry : StartupSettings::entries()) {
-            const QString id = entry.section + QLatin1Char('|') + entry.key;
-            QVERIFY2(!seen.contains(id), qPrintable(id));
-            seen.insert(id);
+        int count = 0;
+        for (const SettingGroup *group : declared().groups()) {
+            for (const SettingDeclaration *declaration : group->declarations()) {
+                QString section = declaration->section();
+                if (section.startsWith(QLatin1Char('/')))
+                    section.remove(0, 1);
+                const QString id = section + QLatin1Char('|') + declaration->key();
+                QVERIFY2(!seen.contains(id), qPrintable(id + QStringLiteral(" in ") + group->id()));
+                seen.insert(id);
+                ++count;
+            }
+        }
+        QVERIFY(count > 0);
+    }
+
+    // Every declared section part and key can be written into config.xml and read back.
+    void everyDeclarationIsAnXmlName()
+    {
+        for (const SettingGroup *group : declared().groups()) {
+            for (const SettingDeclaration *declaration : group->declarations()) {
+                QVERIFY2(SettingsRegistry::isXmlName(declaration->key()), qPrintable(declaration->displayName()));
+                const QStringList parts =
+                    declaration->sectionFor(QStringLiteral("name")).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+                for (const QString &part : parts)
+                    QVERIFY2(SettingsRegistry::isXmlName(part), qPrintable(declaration->displayName()));
+            }
         }
     }
 
@@ -71,10 +135,14 @@ private Q_SLOTS:
     {
         TSystemParams params;
         QVERIFY(params.LoadFromText(QStringLiteral("<config/>")).ok());
-        Result<StartupSettings> read = StartupSettings::read(params);
+        Result<StartupSettings> read = readStartup(params);
         QVERIFY(read.ok());
-        for (const StartupSettings::Entry &entry : StartupSettings::entries())
-            QCOMPARE(read.value().value(entry.member), entry.defaultValue);
+        const QList<const SettingDeclaration *> startUp = declared().startUp();
+        QVERIFY(!startUp.isEmpty());
+        for (const SettingDeclaration *declaration : startUp) {
+            QVERIFY(read.value().contains(*declaration));
+            QCOMPARE(startupValue(read.value(), *declaration), declaration->defaultValue());
+        }
     }
 
     void storedValuesAreRead()
@@ -86,15 +154,16 @@ private Q_SLOTS:
                     "<Display Videopanel_W_h=\"1\" ScreenDisplayTag_Auto=\"true\"/>"
                     "<VideoCard type=\"$4\"/></config>"))
                     .ok());
-        Result<StartupSettings> read = StartupSettings::read(params);
+        Result<StartupSettings> read = readStartup(params);
         QVERIFY(read.ok());
-        QCOMPARE(read.value().workRoomName, QStringLiteral("超声二室"));
-        QCOMPARE(read.value().workRoomClass, QStringLiteral("心超科"));
-        QCOMPARE(read.value().closeFileTransfer, true);
-        QCOMPARE(read.value().mainSplitter, 800);
-        QCOMPARE(read.value().videoPanelAspect, 1);
-        QCOMPARE(read.value().screenTagAuto, true);
-        QCOMPARE(read.value().videoCardType, 4);
+        const StationKeys &station = stationKeys();
+        QCOMPARE(read.value().value(station.workRoomName), QStringLiteral("超声二室"));
+        QCOMPARE(read.value().value(station.workRoomClass), QStringLiteral("心超科"));
+        QCOMPARE(read.value().value(fileTransferKeys().closeFileTransfer), true);
+        QCOMPARE(read.value().value(station.mainSplitter), 800);
+        QCOMPARE(read.value().value(station.videoPanelAspect), 1);
+        QCOMPARE(read.value().value(station.screenTagAuto), true);
+        QCOMPARE(read.value().value(captureKeys().cardType), 4);
     }
 
     void integerThatIsNotANumberNamesSectionAndKey_data()
@@ -117,7 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         TSystemParams params;
         QVERIFY(params.LoadFromText(xml).ok());
-        Result<StartupSettings> read = StartupSettings::read(params);
+        Result<StartupSettings> read = readStartup(params);
         QVERIFY(!read.ok());
         QCOMPARE(read.error().code, ErrorCode::ConfigNotInteger);
         QVERIFY2(read.error().detail.contains(section), qPrintable(read.error().detail));
@@ -125,5 +194,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_StartupSettings)
+QTEST_MAIN(tst_StartupSettings)
 #include "tst_StartupSettings.moc"
