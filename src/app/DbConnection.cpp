@@ -94,6 +94,7 @@ Status DbConnection::ensureUsable(Probe probe)
 
 Status DbConnection::probe(const QString &sql)
 {
+    noteExecution(QStringLiteral("probe"), sql);
     QSqlQuery query(database());
     if (!query.exec(sql)) {
         m_lastGood.invalidate();

@@ -34,6 +34,11 @@ public:
     // After every reconnect attempt: ok, or the failure (DbConnectFailed, detail
     // without secrets). The data module logs it and tells the user.
     using ReconnectNotice = std::function<void(const Status &outcome)>;
+    // Told of each statement just before it goes to the server: the statement's name
+    // (SqlStatement::name(), "probe" for liveness checks, "transaction" for the
+    // statements a DbTransaction runs itself) and its SQL text without values. For tests that count
+    // what a use case asks of the database; nothing else sets it.
+    using StatementObserver = std::function<void(const QString &name, const QString &sql)>;
 
     static constexpr int defaultProbeAfterIdleMs = 1000;
     // A failed reconnect is not tried again within this time: a save of many statements
@@ -76,9 +81,19 @@ public:
     void setReconnectNotice(ReconnectNotice notice) { m_notice = std::move(notice); }
     void setProbeAfterIdle(int milliseconds) { m_probeAfterIdleMs = milliseconds; }
     void setRetryAfterFailure(int milliseconds) { m_retryAfterFailureMs = milliseconds; }
+    // Replaces the observer; an empty one stops observing. Statements run through
+    // SqlStatement, probe() and DbTransaction are seen; the data module's list models
+    // query the driver directly and are not.
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
     // Kept by SqlStatement and DbTransaction.
     void noteStatement(bool succeeded);
+    // Before a statement runs: tells the observer, when there is one.
+    void noteExecution(const QString &name, const QString &sql) const
+    {
+        if (m_observer)
+            m_observer(name, sql);
+    }
     void enterTransaction() { ++m_transactions; }
     void leaveTransaction() { m_transactions = std::max(0, m_transactions - 1); }
 
@@ -95,6 +110,7 @@ private:
     QElapsedTimer m_lastGood;
     QElapsedTimer m_lastFailedReconnect;
     ReconnectNotice m_notice;
+    StatementObserver m_observer;
 };
 
 } // namespace sd

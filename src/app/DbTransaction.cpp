@@ -12,6 +12,7 @@ namespace {
 
 Status run(DbConnection &connection, const QString &sql)
 {
+    connection.noteExecution(QStringLiteral("transaction"), sql);
     QSqlQuery query(connection.database());
     if (!query.exec(sql))
         return makeError(ErrorCode::DbQueryFailed, QStringLiteral("%1: %2").arg(sql, query.lastError().text()));

@@ -116,6 +116,7 @@ Status SqlStatement::exec()
         m_prepared = false;
         m_generation = m_connection->generation();
     }
+    m_connection->noteExecution(m_name, m_sql);
     // Without values nothing is prepared: PostgreSQL prepares only data statements, and
     // the schema's DDL has no values to bind.
     const bool ran = m_placeholders.isEmpty() ? m_query.exec(m_sql) : prepareAndExec();

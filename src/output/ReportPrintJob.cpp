@@ -119,7 +119,7 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
     }
     // The printer (and its dialog) is settled before anything is written: without a
     // printer, or with the dialog cancelled, the report is not counted as printed.
-    std::unique_ptr<QPrinter> printer = context.printerFactory ? context.printerFactory() : nullptr;
+    std::unique_ptr<QPrinter> printer = context.seams.printerFactory ? context.seams.printerFactory() : nullptr;
     if (!printer) {
         log(context.log, previewTitle(), makeError(ErrorCode::PrinterUnavailable).logText(), true);
         Messages::critical(QStringLiteral("没有可用的打印机，报告没有打印!\r\n请安装或连接打印机后再打印。"),
@@ -129,7 +129,7 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
     printer->setCopyCount(1);
     printer->setCollateCopies(true);
     printer->setPrintRange(QPrinter::AllPages);
-    if (context.settings.print.showPrintDialog && context.printDialog && !context.printDialog(*printer)) {
+    if (context.settings.print.showPrintDialog && context.seams.printDialog && !context.seams.printDialog(*printer)) {
         log(context.log, previewTitle(), QStringLiteral("打印对话框已取消"));
         return Outcome::Cancelled;
     }

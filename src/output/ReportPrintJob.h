@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Result.h"
+#include "output/PrintSeams.h"
 #include "output/ReportPrintSettings.h"
 
-#include <QPrinter>
 #include <QString>
 
 #include <functional>
@@ -19,13 +19,6 @@ class ReportLayout;
 class RunLog;
 struct TLoginQX;
 
-// Makes the printer a report goes to; null when there is none. The station's default
-// gives the system's default printer (CUPS); tests give one that writes a PDF file.
-using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
-
-// The system's default printer, or null when no printer is installed.
-std::unique_ptr<QPrinter> defaultPrinter();
-
 // What "打印" of the report preview works on. Nothing is owned.
 struct ReportPrintContext
 {
@@ -37,9 +30,9 @@ struct ReportPrintContext
     ReportPrintSettings settings;
     // The record's image folder when writing into it is allowed (the folder guard).
     std::function<Result<QString>()> writableFolder;
-    PrinterFactory printerFactory = &defaultPrinter;
-    // With "showprintdialog": the printer dialog; false when the user cancelled.
-    std::function<bool(QPrinter &)> printDialog;
+    // The printer and, with "showprintdialog", its dialog (the export chooser is unused
+    // here). An empty dialog shows none.
+    PrintSeams seams;
     // With the fee check on: whether the fee program has confirmed this record.
     std::function<bool()> feeConfirmed;
     // Later features; empty hooks are skipped.

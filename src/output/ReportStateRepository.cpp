@@ -6,9 +6,15 @@
 
 namespace sd {
 
+const QString &ReportStateRepository::recordRowStatement()
+{
+    static const QString name = QStringLiteral("reportRecordRow");
+    return name;
+}
+
 Result<QVariantMap> ReportStateRepository::recordRow(qlonglong id)
 {
-    SqlStatement select(m_main, QStringLiteral("reportRecordRow"), QStringLiteral("SELECT * FROM patient WHERE id = :id"));
+    SqlStatement select(m_main, recordRowStatement(), QStringLiteral("SELECT * FROM patient WHERE id = :id"));
     select.bind(QStringLiteral("id"), id);
     if (Status ran = select.exec(); !ran)
         return ran.error();

@@ -20,6 +20,8 @@ public:
     // The record's row (every column of patient) for the data set "db";
     // ReportRecordMissing when there is no such row.
     Result<QVariantMap> recordRow(qlonglong id);
+    // The name its statement runs under.
+    static const QString &recordRowStatement();
 
     // PrintedCount of the record numbered csid; NULL and a missing row count as 0.
     Result<int> printedCount(const QString &csid);

@@ -5,8 +5,6 @@
 #include "app/RunLog.h"
 #include "app/TLoginQX.h"
 #include "app/TSystemParams.h"
-#include "output/Fr3Reader.h"
-#include "output/ReportObjectFiller.h"
 #include "output/ReportPreview.h"
 #include "output/ReportStateRepository.h"
 #include "platform/DesktopOpener.h"
@@ -19,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -44,10 +43,10 @@ bool bitValue(const QVariant &value)
 
 } // namespace
 
-Trepform::Trepform(Context context, Hooks hooks, QWidget *parent)
+Trepform::Trepform(Context context, PrintSeams seams, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_context(context)
-    , m_hooks(std::move(hooks))
+    , m_context(std::move(context))
+    , m_seams(std::move(seams))
 {
     setObjectName(QStringLiteral("Trepform"));
     setAccessibleName(QStringLiteral("报告预览"));
@@ -165,52 +164,44 @@ void Trepform::buildControls()
     setPrintEnabled(!m_settings.feeCheck);
 }
 
-Status Trepform::load(const Record &record)
+void Trepform::setDocument(std::shared_ptr<ReportDocument> document)
 {
-    m_record = record;
-    if (!m_context.main)
-        return makeError(ErrorCode::InvalidArgument, QStringLiteral("no database connection"));
-    const Result<QVariantMap> row = ReportStateRepository(*m_context.main).recordRow(record.id);
-    if (!row)
-        return row.error();
-    Result<ReportTemplate> report = Fr3Reader::readFile(record.templateFile);
-    if (!report)
-        return report.error();
-    m_template = std::move(report).value();
-    ReportObjectFiller::fill(m_template, ReportFillValues::from(m_settings, record.reportTitle, record.imageFolder));
-    m_data.setRecord(QStringLiteral("db"), row.value());
-    if (m_hooks.rtfConverter)
-        m_data.setRtfConverter(m_hooks.rtfConverter);
-
+    m_document = std::move(document);
+    const QVariantMap row = m_document ? m_document->row() : QVariantMap();
     m_loading = true;
-    const QString flag = row.value().value(QStringLiteral("yinyangxing")).toString();
+    const QString flag = row.value(QStringLiteral("yinyangxing")).toString();
     if (!flag.isEmpty() && m_positive->findText(flag) < 0)
         m_positive->addItem(flag);
     m_positive->setCurrentIndex(flag.isEmpty() ? -1 : m_positive->findText(flag));
     for (int i = 0; i < 2; ++i) {
         QVariant value;
-        for (auto it = row.value().cbegin(); it != row.value().cend(); ++it) {
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
             if (it.key().compare(QStringLiteral("ExFieldBit%1").arg(i), Qt::CaseInsensitive) == 0)
                 value = it.value();
         }
         m_extra[i]->setCurrentText(bitValue(value) ? yes : no);
     }
     m_loading = false;
-    relayout();
-    return {};
+    showPages();
 }
 
-void Trepform::relayout()
+const ReportLayout &Trepform::layout() const
 {
-    Result<ReportLayout> laid = ReportLayout::build(m_template, m_data, QDateTime::currentDateTime());
-    if (!laid) {
+    static const ReportLayout none;
+    return m_document ? m_document->layout() : none;
+}
+
+void Trepform::showPages()
+{
+    if (!m_document)
+        return;
+    if (const Status &laid = m_document->layoutStatus(); !laid) {
         log(laid.error().logText());
         Messages::warning(laid.error().userText() + QStringLiteral("\r\n") + laid.error().detail,
                           QStringLiteral("报告预览"), this);
         return;
     }
-    m_layout = laid.value();
-    m_preview->setReport(std::move(laid).value());
+    m_preview->setReport(m_document->layout());
 }
 
 void Trepform::setPrintEnabled(bool enabled)
@@ -247,21 +238,22 @@ void Trepform::fontSizeChanged(int size)
             log(stored.error().logText());
     }
     // "MemoSJ" takes the size at once; the report texts at the next preview.
-    if (m_template.setFontSize(QStringLiteral("MemoSJ"), size))
-        relayout();
+    if (m_document && m_document->setFontSize(QStringLiteral("MemoSJ"), size)) {
+        (void)m_document->layOut();
+        showPages();
+    }
 }
 
 void Trepform::positiveFlagEdited(const QString &value)
 {
     if (m_loading || !m_context.main)
         return;
-    if (Status stored = ReportStateRepository(*m_context.main).setPositiveFlag(m_record.csid, value); !stored) {
+    if (Status stored = ReportStateRepository(*m_context.main).setPositiveFlag(m_document ? m_document->csid() : QString(), value); !stored) {
         log(stored.error().logText());
         Messages::warning(stored.error().userText(), QStringLiteral("阳性标记"), this);
         return;
     }
-    if (m_hooks.positiveFlagChanged)
-        m_hooks.positiveFlagChanged(value);
+    Q_EMIT positiveFlagChanged(value);
 }
 
 void Trepform::extraFieldEdited(int index)
@@ -269,7 +261,7 @@ void Trepform::extraFieldEdited(int index)
     if (m_loading || !m_context.main)
         return;
     const bool value = m_extra[index]->currentText() == yes;
-    if (Status stored = ReportStateRepository(*m_context.main).setExtraField(m_record.csid, index, value); !stored) {
+    if (Status stored = ReportStateRepository(*m_context.main).setExtraField(m_document ? m_document->csid() : QString(), index, value); !stored) {
         log(stored.error().logText());
         Messages::warning(stored.error().userText(), m_settings.extraFieldCaption[index], this);
     }
@@ -281,23 +273,35 @@ ReportPrintContext Trepform::printContext() const
     context.main = m_context.main;
     context.log = m_context.log;
     context.user = m_context.user;
-    context.id = m_record.id;
-    context.csid = m_record.csid;
+    if (m_document) {
+        context.id = m_document->id();
+        context.csid = m_document->csid();
+    }
     context.settings = m_settings;
-    context.writableFolder = m_hooks.writableFolder;
-    context.printerFactory = m_hooks.printerFactory;
-    context.printDialog = m_hooks.printDialog;
-    if (!context.printDialog) {
-        QWidget *parent = const_cast<Trepform *>(this);
-        context.printDialog = [parent](QPrinter &printer) {
-            QPrintDialog dialog(&printer, parent);
+    context.writableFolder = m_context.writableFolder;
+    context.seams = m_seams;
+    Trepform *self = const_cast<Trepform *>(this);
+    if (!context.seams.printDialog) {
+        context.seams.printDialog = [self](QPrinter &printer) {
+            QPrintDialog dialog(&printer, self);
             return dialog.exec() == QDialog::Accepted;
         };
     }
-    context.feeConfirmed = m_hooks.feeConfirmed;
-    context.noticesBeforePrint = m_hooks.noticesBeforePrint;
-    context.requestUploads = m_hooks.requestUploads;
-    context.noticesAfterPrint = m_hooks.noticesAfterPrint;
+    context.feeConfirmed = m_context.feeConfirmed;
+    // The job is widget-free: its occasions become the window's signals.
+    const QPointer<Trepform> window(self);
+    context.noticesBeforePrint = [window] {
+        if (window)
+            Q_EMIT window->aboutToPrint();
+    };
+    context.requestUploads = [window] {
+        if (window)
+            Q_EMIT window->uploadsRequested();
+    };
+    context.noticesAfterPrint = [window] {
+        if (window)
+            Q_EMIT window->printNoticesDue();
+    };
     return context;
 }
 
@@ -309,7 +313,7 @@ ReportPrintJob::Outcome Trepform::TB_PrintClick()
         if (m_settings.useExtraField[i])
             choices.extraField[i] = m_extra[i]->currentText() == yes;
     }
-    const ReportPrintJob::Outcome outcome = ReportPrintJob::print(printContext(), m_layout, choices, this);
+    const ReportPrintJob::Outcome outcome = ReportPrintJob::print(printContext(), layout(), choices, this);
     if (outcome == ReportPrintJob::Outcome::Printed) {
         Q_EMIT printed();
         close();
@@ -326,8 +330,7 @@ void Trepform::TB_CloseClick()
 void Trepform::TB_CheckClick()
 {
     setPrintEnabled(false);
-    if (m_hooks.sendFeeRequest)
-        m_hooks.sendFeeRequest();
+    Q_EMIT feeCheckRequested();
 }
 
 QString Trepform::exportFilter(ReportFileExport::Kind kind)
@@ -341,22 +344,19 @@ Status Trepform::exportTo(ReportFileExport::Kind kind)
     static const TLoginQX nobody;
     if (!RightsGuard::require(m_context.user ? *m_context.user : nobody, Right::inAndOut, this))
         return makeError(ErrorCode::ReportPrintRefused, QStringLiteral("B_inAndOut"));
-    const QVariant date = m_data.value(QStringLiteral("db"), 0, QStringLiteral("baogaoriqi"));
-    QDateTime reportDate = date.toDateTime();
-    if (!reportDate.isValid())
-        reportDate = QDateTime::fromString(date.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString base = ReportFileExport::suggestedBaseName(
-        reportDate, m_data.value(QStringLiteral("db"), 0, QStringLiteral("name")).toString());
+    if (!m_document)
+        return makeError(ErrorCode::ReportEmpty, ReportFileExport::caption(kind));
+    const QString base = m_document->exportBaseName();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QDir(folder).filePath(base + QLatin1Char('.') + ReportFileExport::extension(kind));
     QString chosen;
-    if (m_hooks.chooseExportFile)
-        chosen = m_hooks.chooseExportFile(suggested, exportFilter(kind));
+    if (m_seams.chooseExportFile)
+        chosen = m_seams.chooseExportFile(suggested, exportFilter(kind));
     else
         chosen = QFileDialog::getSaveFileName(this, ReportFileExport::caption(kind), suggested, exportFilter(kind));
     if (chosen.isEmpty())
         return makeError(ErrorCode::Cancelled);
-    const Result<QStringList> written = ReportFileExport::write(m_layout, kind, chosen);
+    const Result<QStringList> written = m_document->exportTo(kind, chosen);
     if (!written) {
         log(written.error().logText());
         Messages::warning(written.error().userText() + QStringLiteral("\r\n") + written.error().detail,
@@ -371,22 +371,20 @@ void Trepform::upload(bool toHis)
 {
     // The hospital notices and uploads are hooks until the interfaces come; the report
     // image and the report state are made here as the commands describe.
-    if (m_hooks.noticesBeforePrint)
-        m_hooks.noticesBeforePrint();
-    if (m_hooks.writableFolder) {
-        const Result<QString> folder = m_hooks.writableFolder();
+    Q_EMIT aboutToPrint();
+    if (m_context.writableFolder) {
+        const Result<QString> folder = m_context.writableFolder();
         if (folder) {
             const Result<QString> image = ReportPrintJob::exportReportImage(
-                m_layout, ReportPrintJob::reportImageFolder(folder.value(), m_settings.useOutImageDir), 0,
+                layout(), ReportPrintJob::reportImageFolder(folder.value(), m_settings.useOutImageDir), 0,
                 m_context.log, this);
             if (!image)
                 log(image.error().logText());
         }
     }
-    if (m_hooks.requestUploads)
-        m_hooks.requestUploads();
-    if (m_context.main) {
-        if (Status marked = ReportStateRepository(*m_context.main).MarkReportPrinted(m_record.id); !marked)
+    Q_EMIT uploadsRequested();
+    if (m_context.main && m_document) {
+        if (Status marked = ReportStateRepository(*m_context.main).MarkReportPrinted(m_document->id()); !marked)
             log(marked.error().logText());
     }
     Messages::information(toHis ? QStringLiteral("上传到HIS系统成功，稍后即可在体检系统中检索到此病案!")
@@ -401,11 +399,12 @@ void Trepform::PreviewDblClick()
         Messages::information(QStringLiteral("非管理员用户，没有权限打印前编辑报告!"), QStringLiteral("提示"), this);
         return;
     }
+    const QString templateFile = m_document ? m_document->templateFile() : QString();
     if (!m_context.desktop) {
-        log(QStringLiteral("no desktop opener for ") + m_record.templateFile);
+        log(QStringLiteral("no desktop opener for ") + templateFile);
         return;
     }
-    if (Status opened = m_context.desktop->openFile(m_record.templateFile); !opened) {
+    if (Status opened = m_context.desktop->openFile(templateFile); !opened) {
         log(opened.error().logText());
         Messages::warning(opened.error().userText(), QStringLiteral("报告预览"), this);
     }

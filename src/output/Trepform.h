@@ -1,17 +1,17 @@
 #pragma once
 
 #include "core/Result.h"
+#include "output/PrintSeams.h"
+#include "output/ReportDocument.h"
 #include "output/ReportFileExport.h"
 #include "output/ReportLayout.h"
 #include "output/ReportPrintJob.h"
 #include "output/ReportPrintSettings.h"
-#include "output/ReportRecords.h"
-#include "output/ReportTemplate.h"
 
-#include <QDateTime>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -39,6 +39,7 @@ class Trepform : public QWidget
     Q_OBJECT
 
 public:
+    // What the window works with; nothing is owned, all outlive it.
     struct Context
     {
         TSystemParams *settings = nullptr;
@@ -46,39 +47,22 @@ public:
         const TLoginQX *user = nullptr;
         DbConnection *main = nullptr;
         DesktopOpener *desktop = nullptr;
-    };
-
-    struct Hooks
-    {
-        std::function<Result<QString>()> writableFolder; // the record's image folder (folder guard)
-        PrinterFactory printerFactory = &defaultPrinter;
-        std::function<bool(QPrinter &)> printDialog;      // default: the system's printer dialog
+        // The record's image folder when writing into it is allowed (the folder guard).
+        std::function<Result<QString>()> writableFolder;
+        // With the fee check on: whether the fee program has confirmed this record.
         std::function<bool()> feeConfirmed;
-        std::function<void()> sendFeeRequest;             // "验证" and showing with the fee check on
-        std::function<void(const QString &)> positiveFlagChanged; // copied to the main window
-        // The export file; suggested is a full path. Default: a save dialog. Empty: cancelled.
-        std::function<QString(const QString &suggested, const QString &filter)> chooseExportFile;
-        ReportRecords::RtfConverter rtfConverter;         // RTF columns of the record
-        std::function<void()> noticesBeforePrint;
-        std::function<void()> requestUploads;
-        std::function<void()> noticesAfterPrint;
     };
 
-    struct Record
-    {
-        qlonglong id = 0;
-        QString csid;
-        QString imageFolder;
-        QString templateFile; // full path of the report format file
-        QString reportTitle;
-    };
-
-    Trepform(Context context, Hooks hooks, QWidget *parent = nullptr);
+    Trepform(Context context, PrintSeams seams, QWidget *parent = nullptr);
     ~Trepform() override;
 
-    // Reads the record's row and the template, fills the template's objects and lays the
-    // report out. A missing record or unreadable template is an error; nothing is shown.
-    Status load(const Record &record);
+    // Shows document (prepared by ReportDocumentBuilder): its pages, and its row's
+    // positive flag and extra fields in the controls. Pages that could not be laid out
+    // are said in a message; the window then shows none. The window keeps a share of
+    // the document: "打印", "导出" and "字号" work on it, never reading the record again.
+    void setDocument(std::shared_ptr<ReportDocument> document);
+    // The document shown; null before setDocument().
+    const std::shared_ptr<ReportDocument> &document() const { return m_document; }
 
     // The fee confirmation enables or disables "打印".
     void setPrintEnabled(bool enabled);
@@ -87,9 +71,8 @@ public:
     void setReportControlsEnabled(bool enabled);
 
     ReportPreview *preview() const { return m_preview; }
-    const ReportLayout &layout() const { return m_layout; }
-    const ReportTemplate &filledTemplate() const { return m_template; }
-    const Record &record() const { return m_record; }
+    // The pages shown (none before a document).
+    const ReportLayout &layout() const;
     const ReportPrintSettings &printSettings() const { return m_settings; }
     QComboBox *positiveFlagBox() const { return m_positive; }
     QComboBox *extraFieldBox(int index) const { return m_extra[index]; }
@@ -118,6 +101,16 @@ Q_SIGNALS:
     void closeClicked();
     // The window was hidden or closed (the fee confirmation ends).
     void hiddenOrClosed();
+    // "验证", or a fee request due: the fee program is asked to confirm the record.
+    void feeCheckRequested();
+    // The positive flag was stored from the preview's picker.
+    void positiveFlagChanged(const QString &value);
+    // Printing's occasions, in the print's order: before printing (hospital notices,
+    // report state "1"), the uploads it asks for, after printing (hospital notices).
+    // "上传" raises the first two as well.
+    void aboutToPrint();
+    void uploadsRequested();
+    void printNoticesDue();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -126,7 +119,7 @@ protected:
 private:
     QToolButton *addButton(const QString &objectName, const QString &caption);
     void buildControls();
-    void relayout();
+    void showPages();
     void fontSizeChanged(int size);
     void positiveFlagEdited(const QString &value);
     void extraFieldEdited(int index);
@@ -135,12 +128,9 @@ private:
     void log(const QString &text);
 
     Context m_context;
-    Hooks m_hooks;
-    Record m_record;
+    PrintSeams m_seams;
     ReportPrintSettings m_settings;
-    ReportTemplate m_template;
-    ReportRecords m_data;
-    ReportLayout m_layout;
+    std::shared_ptr<ReportDocument> m_document;
     bool m_loading = false;
 
     QWidget *m_toolBar = nullptr;

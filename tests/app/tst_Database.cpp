@@ -81,6 +81,8 @@ private Q_SLOTS:
     void droppedSessionReopened();
     void lostServerFailsFast_data() { DatabaseFixture::addBackendRows(); }
     void lostServerFailsFast();
+    void statementObserverSeesWhatReachesTheServer_data() { DatabaseFixture::addBackendRows(); }
+    void statementObserverSeesWhatReachesTheServer();
 };
 
 // Every column of patient written with Chinese text, numbers, bits and NULL dates comes
@@ -405,6 +407,35 @@ void tst_Database::lostServerFailsFast()
     QCOMPARE(attempts, 1);
     if (fixture.link().provider == DbProvider::SQLite)
         QVERIFY(!QFile::exists(fixture.link().dataSource)); // no empty database made in its place
+}
+
+// The observer sees each statement that goes to the server, once per run, by name and
+// text; a statement refused before it is sent is not seen, and an empty observer ends it.
+void tst_Database::statementObserverSeesWhatReachesTheServer()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, true);
+    DbConnection &db = fixture.connection();
+    db.setProbeAfterIdle(3600 * 1000); // no liveness probe of its own between the statements
+    QStringList seen;
+    db.setStatementObserver([&seen](const QString &name, const QString &sql) { seen.append(name + QLatin1Char('|') + sql); });
+
+    QVERIFY(insertPatient(db, {QStringLiteral("o1"), QStringLiteral("一"), QString(), {}}).ok());
+    SqlStatement count(db, QStringLiteral("countPatients"), QStringLiteral("SELECT count(*) AS n FROM patient"));
+    QVERIFY(count.exec().ok());
+    QVERIFY(count.exec().ok()); // run again: seen again
+    SqlStatement refused(db, QStringLiteral("refused"), QStringLiteral("SELECT * FROM patient WHERE csid = :csid"));
+    QVERIFY(!refused.exec().ok());
+    QVERIFY(db.probe().ok());
+    QCOMPARE(seen.size(), 4);
+    QVERIFY(seen.at(0).startsWith(QLatin1String("testInsertPatient|INSERT INTO patient (csid, name")));
+    QCOMPARE(seen.at(1), QStringLiteral("countPatients|SELECT count(*) AS n FROM patient"));
+    QCOMPARE(seen.at(2), seen.at(1));
+    QCOMPARE(seen.at(3), QStringLiteral("probe|SELECT 1"));
+
+    db.setStatementObserver({});
+    QVERIFY(count.exec().ok());
+    QCOMPARE(seen.size(), 4);
 }
 
 #include "tst_Database.moc"

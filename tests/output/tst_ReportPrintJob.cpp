@@ -157,7 +157,7 @@ void tst_ReportPrintJob::printTwiceMarksAndCounts()
     test::MessageRecorder recorder;
     for (int print = 1; print <= 2; ++print) {
         const QString pdf = dir.filePath(QStringLiteral("print%1.pdf").arg(print));
-        context.printerFactory = pdfPrinter(pdf);
+        context.seams.printerFactory = pdfPrinter(pdf);
         QCOMPARE(ReportPrintJob::print(context, layout, choices), ReportPrintJob::Outcome::Printed);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -207,7 +207,7 @@ void tst_ReportPrintJob::withoutPrintingRightNothingWritten()
     context.csid = QStringLiteral("CS0001");
     context.writableFolder = [&dir]() -> Result<QString> { return dir.path(); };
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
-    context.printerFactory = pdfPrinter(pdf);
+    context.seams.printerFactory = pdfPrinter(pdf);
     ReportPrintChoices choices;
     choices.positiveFlag = QStringLiteral("阳性");
     choices.extraField[1] = true;
@@ -242,7 +242,7 @@ void tst_ReportPrintJob::noPrinterIsReportedNotSilent()
     context.id = id.value();
     context.csid = QStringLiteral("CS0001");
     context.writableFolder = [&dir]() -> Result<QString> { return dir.path(); };
-    context.printerFactory = [] { return std::unique_ptr<QPrinter>(); };
+    context.seams.printerFactory = [] { return std::unique_ptr<QPrinter>(); };
 
     test::MessageRecorder recorder;
     QCOMPARE(ReportPrintJob::print(context, sampleLayout(), {}), ReportPrintJob::Outcome::PrintFailed);
@@ -256,9 +256,9 @@ void tst_ReportPrintJob::noPrinterIsReportedNotSilent()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("PrtFmt.jpg"))));
 
     // A cancelled printer dialog is the same: nothing written.
-    context.printerFactory = [] { return std::make_unique<QPrinter>(); };
+    context.seams.printerFactory = [] { return std::make_unique<QPrinter>(); };
     context.settings.print.showPrintDialog = true;
-    context.printDialog = [](QPrinter &) { return false; };
+    context.seams.printDialog = [](QPrinter &) { return false; };
     QCOMPARE(ReportPrintJob::print(context, sampleLayout(), {}), ReportPrintJob::Outcome::Cancelled);
     QCOMPARE(intOf(row(db, id.value()), "PrintedCount"), -1);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("PrtFmt.jpg"))));
@@ -281,7 +281,7 @@ void tst_ReportPrintJob::failingPrinterNotCounted()
     context.csid = QStringLiteral("CS0001");
     context.writableFolder = [&dir]() -> Result<QString> { return dir.path(); };
     // A printer that is there but fails once the job starts: its output cannot be opened.
-    context.printerFactory = pdfPrinter(dir.filePath(QStringLiteral("no such folder/print.pdf")));
+    context.seams.printerFactory = pdfPrinter(dir.filePath(QStringLiteral("no such folder/print.pdf")));
     int noticesAfter = 0;
     context.noticesAfterPrint = [&noticesAfter] { ++noticesAfter; };
     ReportPrintChoices choices;
@@ -305,7 +305,7 @@ void tst_ReportPrintJob::failingPrinterNotCounted()
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("PrtFmt.jpg"))));
 
     // The same print on a working printer counts and marks it.
-    context.printerFactory = pdfPrinter(dir.filePath(QStringLiteral("print.pdf")));
+    context.seams.printerFactory = pdfPrinter(dir.filePath(QStringLiteral("print.pdf")));
     QCOMPARE(ReportPrintJob::print(context, sampleLayout(), choices), ReportPrintJob::Outcome::Printed);
     const QVariantMap printed = row(db, id.value());
     QCOMPARE(intOf(printed, "PrintedCount"), 1);
@@ -333,7 +333,7 @@ void tst_ReportPrintJob::feeCheckNeedsConfirmation()
     context.settings.feeCheck = true;
     context.feeConfirmed = [&confirmed] { return confirmed; };
     context.writableFolder = [&dir]() -> Result<QString> { return dir.path(); };
-    context.printerFactory = pdfPrinter(dir.filePath(QStringLiteral("print.pdf")));
+    context.seams.printerFactory = pdfPrinter(dir.filePath(QStringLiteral("print.pdf")));
 
     test::MessageRecorder recorder;
     QCOMPARE(ReportPrintJob::print(context, sampleLayout(), {}), ReportPrintJob::Outcome::Refused);

@@ -189,6 +189,8 @@ private Q_SLOTS:
     void directPrintPrintsAndCloses();
     void previewControlsWriteAtOnce_data() { DatabaseFixture::addBackendRows(); }
     void previewControlsWriteAtOnce();
+    void recordRowReadOncePerUseCase_data();
+    void recordRowReadOncePerUseCase();
 };
 
 void tst_PrintWiring::commandsFollowTheShownRecord()
@@ -469,6 +471,57 @@ void tst_PrintWiring::previewControlsWriteAtOnce()
     preview->PreviewDblClick();
     QCOMPARE(s.desktop.journal.size(), 1);
     QVERIFY(s.desktop.journal.first().endsWith(QStringLiteral("reportformat/a4.fr3")));
+}
+
+void tst_PrintWiring::recordRowReadOncePerUseCase_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("useCase");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        for (const char *useCase : {"preview", "direct print", "pdf export"})
+            QTest::addRow("%s/%s", b.constData(), useCase) << backend << QString::fromLatin1(useCase);
+    }
+}
+
+// Preparing the report reads the record's row once; printing or exporting the prepared
+// report reads it no more.
+void tst_PrintWiring::recordRowReadOncePerUseCase()
+{
+    QFETCH(QString, useCase);
+    OPEN_STATION(s, QString());
+    s.station.user().B_inAndOut = true;
+    const QString exported = s.folder.filePath(QStringLiteral("exported.pdf"));
+    s.printing->hooks().chooseExportFile = [&exported](const QString &, const QString &) { return exported; };
+    QVERIFY(s.createRecord(1).ok());
+    test::MessageRecorder recorder(Messages::Yes);
+    // The statements by name (the save before the preview reads and writes the record
+    // under its own names).
+    QStringList seen;
+    s.connection.setStatementObserver([&seen](const QString &name, const QString &) { seen.append(name); });
+    const auto rowReads = [&seen] { return seen.count(ReportStateRepository::recordRowStatement()); };
+
+    if (useCase == QLatin1String("direct print")) {
+        QSignalSpy finished(s.printing.get(), &PrintWiring::directPrintFinished);
+        s.window->commands().action(QStringLiteral("TB_DirectPrint"))->trigger();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().value<ReportPrintJob::Outcome>(), ReportPrintJob::Outcome::Printed);
+        QCOMPARE(s.printedCount(), 1);
+        QVERIFY2(rowReads() == 1, qPrintable(seen.join(QLatin1Char('\n'))));
+        return;
+    }
+    QVERIFY(s.printing->PreviewReport());
+    QVERIFY2(rowReads() == 1, qPrintable(seen.join(QLatin1Char('\n'))));
+    QVERIFY(s.printing->document());
+    QCOMPARE(s.printing->document()->id(), s.examination.id());
+    if (useCase == QLatin1String("pdf export")) {
+        QVERIFY(s.printing->preview()->exportTo(ReportFileExport::Kind::Pdf).ok());
+        QVERIFY(QFileInfo(exported).size() > 0);
+    } else {
+        QCOMPARE(s.printing->preview()->TB_PrintClick(), ReportPrintJob::Outcome::Printed);
+        QCOMPARE(s.printedCount(), 1);
+    }
+    QVERIFY2(rowReads() == 1, qPrintable(seen.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_PrintWiring)

@@ -8,8 +8,7 @@
 #include "window/features/editors/ReportEditorWiring.h"
 #include "window/Tmainform.h"
 #include "output/PreviewChecks.h"
-#include "output/ReportFormats.h"
-#include "output/ReportStateRepository.h"
+#include "output/ReportDocumentBuilder.h"
 #include "output/Trepform.h"
 #include "platform/IpcHub.h"
 #include "records/CurrentExamination.h"
@@ -93,17 +92,17 @@ void PrintWiring::updateCommands()
     m_window.commands().refresh();
 }
 
-Result<QString> PrintWiring::templateFile(const QString &storedFormat) const
+QString PrintWiring::chosenFormat() const
 {
-    QString format = storedFormat.trimmed();
-    if (format.isEmpty() && m_choice)
-        format = m_choice->currentFormat().trimmed();
+    QString format = m_choice ? m_choice->currentFormat().trimmed() : QString();
     if (format.isEmpty() && m_lifecycle)
         format = m_lifecycle->reportFormat().trimmed();
-    if (format.isEmpty())
-        format = ReportFormats::defaultFormat(m_station.settings());
-    // The stored name comes from the database: only a plain file name of the folder.
-    return ReportFormats(m_station.folder()).path(format);
+    return format;
+}
+
+std::shared_ptr<ReportDocument> PrintWiring::document() const
+{
+    return m_preview ? m_preview->document() : nullptr;
 }
 
 bool PrintWiring::PreviewReport()
@@ -164,51 +163,39 @@ bool PrintWiring::PreviewReport()
     context.user = &m_station.user();
     context.main = &m_main;
     context.desktop = m_desktop;
-    Trepform::Hooks hooks;
     RecordLifecycle *lifecycle = m_lifecycle;
-    hooks.writableFolder = [lifecycle] { return lifecycle->folderGuard().writableFolder(); };
-    hooks.printerFactory = m_hooks.printerFactory;
-    hooks.printDialog = m_hooks.printDialog;
-    hooks.feeConfirmed = [this] { return m_feeConfirmed; };
-    hooks.sendFeeRequest = [this] { sendFeeRequest(); };
-    hooks.positiveFlagChanged = [this](const QString &value) {
-        if (m_form)
-            m_form->setPositiveFlag(value);
-    };
-    hooks.chooseExportFile = m_hooks.chooseExportFile;
-    hooks.rtfConverter = [](const QString &rtf) {
+    context.writableFolder = [lifecycle] { return lifecycle->folderGuard().writableFolder(); };
+    context.feeConfirmed = [this] { return m_feeConfirmed; };
+    auto preview = std::make_unique<Trepform>(std::move(context), m_seams, &m_window);
+
+    ReportDocumentBuilder::Request request;
+    request.examination.id = m_examination->id();
+    request.examination.csid = m_examination->csid();
+    request.examination.imageFolder = m_examination->imageFolder();
+    request.examination.reportTitle =
+        m_choice ? m_choice->currentTitle()
+                 : m_station.settings().ReadString(QStringLiteral("/config/ReportTitle"), QStringLiteral("报告标题"),
+                                                   QStringLiteral("超声检查报告单"));
+    request.chosenFormat = chosenFormat();
+    request.settings = settings;
+    const PatientRecord form = m_lifecycle->readForm();
+    m_station.log().add(mainformTitle(),
+                        QStringLiteral("打印预览:pid=%1 name=%2").arg(m_examination->id()).arg(form.name));
+    ReportDocumentBuilder builder(m_main, m_station.folder(), &m_station.settings());
+    builder.setRtfConverter([](const QString &rtf) {
         auto document = std::make_unique<QTextDocument>();
         if (!RtfReader::read(ReportEditorWiring::rtfBytes(rtf), document.get()))
             return std::unique_ptr<QTextDocument>();
         return document;
-    };
-    hooks.noticesBeforePrint = [this] { Q_EMIT aboutToPrint(); };
-    hooks.requestUploads = [this] { Q_EMIT uploadsRequested(); };
-    hooks.noticesAfterPrint = [this] { Q_EMIT printNoticesDue(); };
-
-    auto preview = std::make_unique<Trepform>(context, std::move(hooks), &m_window);
-    Trepform::Record record;
-    record.id = m_examination->id();
-    record.csid = m_examination->csid();
-    record.imageFolder = m_examination->imageFolder();
-    record.reportTitle = m_choice
-                             ? m_choice->currentTitle()
-                             : m_station.settings().ReadString(QStringLiteral("/config/ReportTitle"),
-                                                               QStringLiteral("报告标题"), QStringLiteral("超声检查报告单"));
-    const PatientRecord form = m_lifecycle->readForm();
-    m_station.log().add(mainformTitle(),
-                        QStringLiteral("打印预览:pid=%1 name=%2").arg(m_examination->id()).arg(form.name));
-    const Result<QVariantMap> row = ReportStateRepository(m_main).recordRow(record.id);
-    const Result<QString> file =
-        templateFile(row ? row.value().value(QStringLiteral("rep_format")).toString() : QString());
-    record.templateFile = file ? file.value() : QString();
-    const Status loaded = file ? preview->load(record) : Status(file.error());
-    if (!loaded) {
-        m_station.log().error(mainformTitle(), loaded.error().logText());
-        Messages::critical(loaded.error().userText() + QStringLiteral("\r\n") + loaded.error().detail,
+    });
+    const Result<std::shared_ptr<ReportDocument>> document = builder.prepare(request);
+    if (!document) {
+        m_station.log().error(mainformTitle(), document.error().logText());
+        Messages::critical(document.error().userText() + QStringLiteral("\r\n") + document.error().detail,
                            QStringLiteral("报告预览"), &m_window);
         return false;
     }
+    preview->setDocument(document.value());
     m_preview = preview.release();
     Trepform *shown = m_preview;
     connect(shown, &Trepform::printed, this, &PrintWiring::afterPrint);
@@ -217,8 +204,16 @@ bool PrintWiring::PreviewReport()
             ApplyPrintLock(m_examination->csid(), PrintLock::Target::Main);
     });
     connect(shown, &Trepform::hiddenOrClosed, this, &PrintWiring::resetFee);
+    connect(shown, &Trepform::feeCheckRequested, this, &PrintWiring::sendFeeRequest);
+    connect(shown, &Trepform::positiveFlagChanged, this, [this](const QString &value) {
+        if (m_form)
+            m_form->setPositiveFlag(value);
+    });
+    connect(shown, &Trepform::aboutToPrint, this, &PrintWiring::aboutToPrint);
+    connect(shown, &Trepform::uploadsRequested, this, &PrintWiring::uploadsRequested);
+    connect(shown, &Trepform::printNoticesDue, this, &PrintWiring::printNoticesDue);
     shown->show();
-    ApplyPrintLock(record.csid, PrintLock::Target::Preview);
+    ApplyPrintLock(request.examination.csid, PrintLock::Target::Preview);
     if (settings.feeCheck)
         sendFeeRequest();
     Q_EMIT previewShown();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/PrintLock.h"
+#include "output/PrintSeams.h"
 #include "output/ReportChoice.h"
 #include "output/ReportPrintJob.h"
 #include "output/Trepform.h"
@@ -10,9 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <functional>
-
-class QPrinter;
+#include <memory>
 
 namespace sd {
 
@@ -34,20 +33,13 @@ class PrintWiring : public QObject
     Q_OBJECT
 
 public:
-    // The printer and the file choosers (tests replace them).
-    struct Hooks
-    {
-        PrinterFactory printerFactory = &defaultPrinter;
-        std::function<bool(QPrinter &)> printDialog;
-        // The preview's export file chooser; default: a save dialog.
-        std::function<QString(const QString &suggested, const QString &filter)> chooseExportFile;
-    };
-
     PrintWiring(Tmainform &window, Station &station, DbConnection &main, RecordLifecycle *lifecycle,
                 CurrentExamination *examination, DesktopOpener *desktop, QObject *parent = nullptr);
     ~PrintWiring() override;
 
-    Hooks &hooks() { return m_hooks; }
+    // The printer, its dialog and the export file chooser of every preview and print
+    // (tests replace them).
+    PrintSeams &hooks() { return m_seams; }
     // The patient form (not owned; may be null): its positive flag, which the preview sets
     // and whose use the preview checks.
     void setPatientForm(TPatientForm *form);
@@ -73,7 +65,9 @@ public:
     bool feeConfirmed() const { return m_feeConfirmed; }
 
     Trepform *preview() const { return m_preview; }
-
+    // The report document the preview shows (null without a preview): the one the
+    // occasions below are about.
+    std::shared_ptr<ReportDocument> document() const;
 
 Q_SIGNALS:
     // The preview is about to save the record (the examination items are stored first).
@@ -96,8 +90,8 @@ private:
     void sendFeeRequest();
     void resetFee();
     void afterPrint();
-    // The template file of the record's stored format (or the chosen or default one).
-    Result<QString> templateFile(const QString &storedFormat) const;
+    // The format chosen at the station: the status bar's, else the record parts'.
+    QString chosenFormat() const;
 
     Tmainform &m_window;
     Station &m_station;
@@ -106,7 +100,7 @@ private:
     QPointer<CurrentExamination> m_examination;
     DesktopOpener *m_desktop = nullptr;
     QPointer<IpcHub> m_hub;
-    Hooks m_hooks;
+    PrintSeams m_seams;
     const ReportChoice *m_choice = nullptr;
     QPointer<Trepform> m_preview;
     QPointer<TPatientForm> m_form;
