@@ -8,6 +8,7 @@
 #include "window/MainToolBar.h"
 #include "window/Tmainform.h"
 #include "capture/CaptureBackend.h"
+#include "capture/CaptureBackendRegistry.h"
 #include "capture/CaptureBuffer.h"
 #include "capture/CaptureController.h"
 #include "capture/PrintImageBox.h"
@@ -15,6 +16,7 @@
 #include "capture/SyntheticCaptureSource.h"
 #include "capture/ThumbnailStrip.h"
 #include "capture/VideoPreviewWidget.h"
+#include "capture/cards/CaptureCards.h"
 #include "support/FakePlatform.h"
 
 #ifdef SONODESK_HAVE_GST
@@ -62,6 +64,8 @@ struct CaptureFixture
     test::FakeDesktopOpener desktop;
     test::FakeShareMounter mounter;
     test::FakeSoundPlayer sound;
+    // The build's back ends, as the capture feature registers them.
+    CaptureBackendRegistry backends{&station.declarations()};
     QString folder;
     QString shownNumber = QStringLiteral("cs-1");
     std::optional<CaptureTarget> target;
@@ -72,6 +76,7 @@ struct CaptureFixture
 
     explicit CaptureFixture(const QString &sections, const QByteArray &identity = {})
     {
+        registerCaptureCards(backends);
         QFile config(dir.filePath(QStringLiteral("config.xml")));
         if (config.open(QIODevice::WriteOnly))
             config.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>") + sections
@@ -115,7 +120,7 @@ struct CaptureFixture
                 return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(320, 240), 10));
             };
         }
-        CaptureWiring::joinWindow(services.phases, station, services.capture, &desktop, capture);
+        CaptureWiring::joinWindow(services.phases, station, backends, services.capture, &desktop, capture);
         auto window = std::make_unique<Tmainform>(station, services);
         if (!window->create())
             return {};

@@ -43,7 +43,7 @@ QPushButton *namedButton(QWidget *parent, const QString &objectName, const QStri
 
 DsVideoSettingsDialog::DsVideoSettingsDialog(DsVideoSettingsContext context, const GstSourceSettings &current,
                                              int captureDelayMs, int aspect, QWidget *parent)
-    : QDialog(parent)
+    : CaptureSettingsDialog(parent)
     , m_context(std::move(context))
     , m_original(current)
     , m_current(current)
@@ -268,14 +268,7 @@ void DsVideoSettingsDialog::accept()
     m_aspect = qMax(0, m_aspectGroup->checkedId());
     if (TSystemParams *settings = m_context.settings) {
         const QString video = QStringLiteral("/config/video");
-        GstSourceSettings::rememberDevice(*settings, m_current.deviceIndex, m_current.deviceName, m_current.devicePath);
-        // Empty: the chosen device feeds the station.
-        settings->WriteString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("S_GstSource"), m_current.sourceDescription);
-        settings->WriteInteger(video, QStringLiteral("ds_VideoInputIndex"), m_current.inputIndex);
-        settings->WriteInteger(video, QStringLiteral("ds_VideoSizeIndex"), m_current.sizeIndex);
-        settings->WriteInteger(video, QStringLiteral("ds_videoStandardIndex"), m_current.standardIndex);
-        settings->WriteInteger(video, QStringLiteral("ds_videocompressIndex"), m_current.compressorIndex);
-        settings->WriteInteger(video, QStringLiteral("dvsg_video_deinterlacing"), m_current.deinterlacing);
+        m_current.write(*settings);
         settings->WriteInteger(video, QStringLiteral("ds_iCapDelay"), m_captureDelayMs);
         settings->WriteInteger(QStringLiteral("/config/Display"), QStringLiteral("Videopanel_W_h"), m_aspect);
         const Status saved = settings->Save();
@@ -284,7 +277,7 @@ void DsVideoSettingsDialog::accept()
     }
     if (m_context.startPreview)
         m_context.startPreview(m_current);
-    QDialog::accept();
+    CaptureSettingsDialog::accept();
 }
 
 void DsVideoSettingsDialog::reject()
@@ -292,7 +285,7 @@ void DsVideoSettingsDialog::reject()
     m_current = m_original;
     if (m_context.startPreview)
         m_context.startPreview(m_original);
-    QDialog::reject();
+    CaptureSettingsDialog::reject();
 }
 
 } // namespace sd
