@@ -26,14 +26,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -508,6 +511,62 @@ private Q_SLOTS:
         fixture.capture.get()->videoSettingsMenuAction->trigger();
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first().text, QStringLiteral("    您没有权限来执行此操作！"));
+    }
+
+    void videoSettingsOpenTheBackEndsDialog_data()
+    {
+        QTest::addColumn<QString>("sections");
+        QTest::addColumn<bool>("synthetic");
+        QTest::addColumn<QString>("dialog"); // empty: the back end shows its own
+        QTest::newRow("synthetic source: its own") << QString() << true << QString();
+#ifdef SONODESK_HAVE_GST
+        QTest::newRow("GStreamer source: DS视频设置")
+            << QStringLiteral("<VideoGrabber S_GstSource=\"videotestsrc is-live=true\"/>") << false
+            << QStringLiteral("TDSVideoSetForm");
+#endif
+    }
+    void videoSettingsOpenTheBackEndsDialog()
+    {
+        QFETCH(QString, sections);
+        QFETCH(bool, synthetic);
+        QFETCH(QString, dialog);
+        CaptureFixture fixture(baseSections + sections);
+        fixture.synthetic = synthetic;
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = fixture.capture.get();
+        fixture.station.user().B_SysSetup = true;
+        // The dialog that opens takes a new capture delay and is accepted (the timer ends
+        // with this test when no dialog opens).
+        QString opened;
+        QTimer answer;
+        answer.setSingleShot(true);
+        connect(&answer, &QTimer::timeout, this, [&opened] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *form = qobject_cast<QDialog *>(modal);
+            if (!form)
+                return;
+            opened = form->objectName();
+            if (auto *delay = form->findChild<QLineEdit *>(QStringLiteral("EdtCapDelay")))
+                delay->setText(QStringLiteral("1500"));
+            form->accept();
+        });
+        answer.start(0);
+        capture->videoSettingsMenuAction->trigger();
+        QCOMPARE(opened, dialog);
+        if (dialog.isEmpty()) {
+            auto *source = qobject_cast<SyntheticCaptureSource *>(capture->backend());
+            QVERIFY(source);
+            QCOMPARE(source->journal().count(QStringLiteral("settings")), 1);
+            QVERIFY(m_asked.isEmpty());
+            QCOMPARE(capture->controller()->settings().captureDelayMs, 2000);
+            return;
+        }
+        // The accepted delay is the one the next capture waits, and the source runs again.
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(capture->settings().captureDelayMs, 1500);
+        QCOMPARE(capture->controller()->settings().captureDelayMs, 1500);
+        QVERIFY(capture->backend()->isRunning());
     }
 
     void splitCapture_data()
