@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,6 +45,11 @@ public:
     virtual Status initialise() = 0;
     // True between a successful initialise() and stop().
     virtual bool isRunning() const = 0;
+    // For the log after initialise(), successful or not: what the source was started with
+    // (one line each), and the corrections made to stored choices that no longer fit the
+    // devices present (a warning each). Empty for back ends that have nothing to say.
+    virtual QStringList startNotes() const { return {}; }
+    virtual QStringList corrections() const { return {}; }
 
     // The newest frame, or a null frame before the first one and after stop().
     virtual CaptureFrame latestFrame() const = 0;

@@ -10,6 +10,9 @@ struct CaptureKeys : SettingGroup
 {
     CaptureKeys() : SettingGroup("capture", "图像采集") {}
 
+    // A GStreamer source description used instead of a device (the demonstration station's
+    // test pattern, a file or a network source); empty: the chosen device.
+    TextSetting sourceDescription{*this, "/config/VideoGrabber", "S_GstSource", "", "视频源描述"};
     IntSetting cardType{*this, "/config/VideoCard", "type", 0, {0, 5}, "采集卡类型", StartUp};
     IntSetting capacity{*this, "/config/Capture", "capcont", 40, {1, 100000}, "采集图像数", StartUp};
     BoolSetting captureBeep{*this, "/config/Capture", "Cap_Beep", false, "采集时提示音", StartUp};
@@ -29,11 +32,12 @@ struct CaptureKeys : SettingGroup
     IntSetting hoverMagnifierHeight{*this, "/config/dongtaifangda", "i_DongTaiFangDaHeight", 576, "动态放大高度",
                                     StartUp};
 
-    // The crop area of the video (frame pixels), chosen in the video crop dialog.
-    IntSetting cutTop{*this, "/config/ImageCut", "top", 0, "图像裁剪: 上", StartUp};
-    IntSetting cutLeft{*this, "/config/ImageCut", "left", 0, "图像裁剪: 左", StartUp};
-    IntSetting cutWidth{*this, "/config/ImageCut", "width", 768, "图像裁剪: 宽", StartUp};
-    IntSetting cutHeight{*this, "/config/ImageCut", "height", 0, "图像裁剪: 高", StartUp};
+    // The crop area of the video (frame pixels), chosen in the video crop dialog; a new
+    // area applies from the next capture.
+    IntSetting cutTop{*this, "/config/ImageCut", "top", 0, "图像裁剪: 上", StartUp | Live};
+    IntSetting cutLeft{*this, "/config/ImageCut", "left", 0, "图像裁剪: 左", StartUp | Live};
+    IntSetting cutWidth{*this, "/config/ImageCut", "width", 768, "图像裁剪: 宽", StartUp | Live};
+    IntSetting cutHeight{*this, "/config/ImageCut", "height", 0, "图像裁剪: 高", StartUp | Live};
     BoolSetting printImageAutoCut{*this, "/config/PrtImageCut", "Autocut", false, "打印图像自动裁剪", StartUp};
 
     // Cards' own switches read with the window.

@@ -47,11 +47,11 @@ QString demoTestSource()
 
 Status useDemoTestSource(TSystemParams &settings)
 {
-    const QString grabber = QStringLiteral("/config/VideoGrabber");
-    const QString key = QStringLiteral("S_GstSource");
-    if (!settings.ReadString(grabber, key, QString()).trimmed().isEmpty())
+    const TextSetting &source = captureKeys().sourceDescription;
+    if (!settings.read(source).trimmed().isEmpty())
         return {};
-    settings.WriteString(grabber, key, demoTestSource());
+    if (Status written = settings.write(source, demoTestSource()); !written)
+        return written;
     return settings.Save();
 }
 

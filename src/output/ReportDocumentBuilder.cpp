@@ -1,3 +1,4 @@
+#include "output/PrintKeys.h"
 #include "output/ReportDocumentBuilder.h"
 
 #include "output/Fr3Reader.h"
@@ -26,7 +27,7 @@ QString ReportDocumentBuilder::formatName(const QString &stored, const QString &
     if (format.isEmpty())
         format = chosen.trimmed();
     if (format.isEmpty())
-        format = m_settings ? ReportFormats::defaultFormat(*m_settings) : QString::fromLatin1(ReportFormats::fallbackDefault);
+        format = m_settings ? ReportFormats::defaultFormat(*m_settings) : printKeys().defaultFormat.fallback();
     return format;
 }
 

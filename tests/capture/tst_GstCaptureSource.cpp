@@ -28,6 +28,16 @@ public:
     }
 };
 
+// Every field of the settings, in declaration order, for one comparison.
+QString fields(const GstSourceSettings &settings)
+{
+    return QStringList{settings.sourceDescription, QString::number(settings.deviceIndex), settings.deviceName,
+                       settings.devicePath, QString::number(settings.inputIndex), QString::number(settings.sizeIndex),
+                       QString::number(settings.standardIndex), QString::number(settings.compressorIndex),
+                       QString::number(settings.deinterlacing)}
+        .join(QLatin1Char('|'));
+}
+
 VideoDeviceInfo device(const QString &name, const QString &path)
 {
     return VideoDeviceInfo{name, path, {QSize(720, 576), QSize(1920, 1080)}, {}, {}, {}};
@@ -49,6 +59,8 @@ private Q_SLOTS:
     void capsFollowTheChosenSize();
     void identicalGrabbersAreToldApartByPath_data();
     void identicalGrabbersAreToldApartByPath();
+    void storedSettingsAreRead_data();
+    void storedSettingsAreRead();
     void mjpegBranchDecodesWholeFrames();
     void captureFilesBars();
     void stoppedSourceCapturesNothing();
@@ -211,6 +223,34 @@ void tst_GstCaptureSource::identicalGrabbersAreToldApartByPath()
     QCOMPARE(reread.devicePath, QStringLiteral("/dev/video2"));
     QCOMPARE(reread.deviceName, QStringLiteral("USB Video"));
     QCOMPARE(reread.deviceIndex, 1);
+}
+
+void tst_GstCaptureSource::storedSettingsAreRead_data()
+{
+    QTest::addColumn<QString>("sections");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing stored") << QString() << QStringLiteral("|0|||0|0|0|0|0");
+    QTest::newRow("every key")
+        << QStringLiteral("<video ds_VideoSourceIndex=\"1\" ds_VideoInputIndex=\"2\" ds_VideoSizeIndex=\"3\" "
+                          "ds_videoStandardIndex=\"4\" ds_videocompressIndex=\"5\" dvsg_video_deinterlacing=\"3\"/>"
+                          "<VideoGrabber S_GstSource=\"  videotestsrc  \" VideoSourceName=\"USB Video\" "
+                          "VideoSourcePath=\"/dev/video2\"/>")
+        << QStringLiteral("videotestsrc|1|USB Video|/dev/video2|2|3|4|5|3");
+    // Section and key names are case-sensitive in config.xml.
+    QTest::newRow("other spellings are other settings")
+        << QStringLiteral("<Video ds_VideoSourceIndex=\"1\"/><video ds_videosizeindex=\"3\"/>"
+                          "<videograbber S_GstSource=\"videotestsrc\"/>")
+        << QStringLiteral("|0|||0|0|0|0|0");
+    QTest::newRow("an index that is no number") << QStringLiteral("<video ds_VideoSizeIndex=\"big\" ds_VideoInputIndex=\"1\"/>")
+                                                << QStringLiteral("|0|||1|0|0|0|0");
+}
+
+void tst_GstCaptureSource::storedSettingsAreRead()
+{
+    QFETCH(QString, sections);
+    TSystemParams stored;
+    QVERIFY(stored.LoadFromText(QStringLiteral("<config>") + sections + QStringLiteral("</config>")).ok());
+    QTEST(fields(GstSourceSettings::read(stored)), "expected");
 }
 
 void tst_GstCaptureSource::mjpegBranchDecodesWholeFrames()

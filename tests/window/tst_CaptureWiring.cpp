@@ -8,7 +8,9 @@
 #include "window/MainStatusBar.h"
 #include "window/MainToolBar.h"
 #include "window/Tmainform.h"
+#include "capture/CaptureKeys.h"
 #include "capture/CaptureBackend.h"
+#include "capture/CaptureBackendRegistry.h"
 #include "capture/CaptureBuffer.h"
 #include "capture/CaptureController.h"
 #include "capture/PrintImageBox.h"
@@ -16,6 +18,7 @@
 #include "capture/SyntheticCaptureSource.h"
 #include "capture/ThumbnailStrip.h"
 #include "capture/VideoPreviewWidget.h"
+#include "capture/cards/CaptureCards.h"
 #include "support/FakePlatform.h"
 
 #ifdef SONODESK_HAVE_GST
@@ -25,14 +28,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -65,6 +71,8 @@ struct CaptureFixture
     test::FakeDesktopOpener desktop;
     test::FakeShareMounter mounter;
     test::FakeSoundPlayer sound;
+    // The build's back ends, as the capture feature registers them.
+    CaptureBackendRegistry backends{&station.declarations()};
     QString folder;
     QString shownNumber = QStringLiteral("cs-1");
     std::optional<CaptureTarget> target;
@@ -75,6 +83,7 @@ struct CaptureFixture
 
     explicit CaptureFixture(const QString &sections, const QByteArray &identity = {})
     {
+        registerCaptureCards(backends);
         QFile config(dir.filePath(QStringLiteral("config.xml")));
         if (config.open(QIODevice::WriteOnly))
             config.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>") + sections
@@ -118,7 +127,7 @@ struct CaptureFixture
                 return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(320, 240), 10));
             };
         }
-        CaptureWiring::joinWindow(services.phases, station, services.capture, &desktop, capture);
+        CaptureWiring::joinWindow(services.phases, station, backends, services.capture, &desktop, capture);
         auto window = std::make_unique<Tmainform>(station, services);
         if (!window->create())
             return {};
@@ -203,6 +212,12 @@ private Q_SLOTS:
         QCOMPARE(window->statusPanes()->imageCount->text(), QStringLiteral("共 2幅"));
         QCOMPARE(capture->printSlotFile(2), capture->buffer()->at(1).fileName);
         QVERIFY(m_asked.isEmpty());
+        // A crop area written to the settings applies from the very next capture.
+        QVERIFY(fixture.station.settings().write(captureKeys().cutWidth, 100).ok());
+        QVERIFY(fixture.station.settings().write(captureKeys().cutLeft, 10).ok());
+        capture->captureImageAction->trigger();
+        QTRY_COMPARE(capture->buffer()->count(), 3);
+        QCOMPARE(QImage(capture->buffer()->at(2).fileName).size(), QSize(100, 240));
         // The strip's captions follow the boxes: moved from box 1 to 4, box 2 cleared.
         QCOMPARE(capture->buffer()->printCaption(0), QStringLiteral("打印[1]"));
         QVERIFY(window->capturePage()->printSlots->move(1, 4));
@@ -506,6 +521,62 @@ private Q_SLOTS:
         fixture.capture.get()->videoSettingsMenuAction->trigger();
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first().text, QStringLiteral("    您没有权限来执行此操作！"));
+    }
+
+    void videoSettingsOpenTheBackEndsDialog_data()
+    {
+        QTest::addColumn<QString>("sections");
+        QTest::addColumn<bool>("synthetic");
+        QTest::addColumn<QString>("dialog"); // empty: the back end shows its own
+        QTest::newRow("synthetic source: its own") << QString() << true << QString();
+#ifdef SONODESK_HAVE_GST
+        QTest::newRow("GStreamer source: DS视频设置")
+            << QStringLiteral("<VideoGrabber S_GstSource=\"videotestsrc is-live=true\"/>") << false
+            << QStringLiteral("TDSVideoSetForm");
+#endif
+    }
+    void videoSettingsOpenTheBackEndsDialog()
+    {
+        QFETCH(QString, sections);
+        QFETCH(bool, synthetic);
+        QFETCH(QString, dialog);
+        CaptureFixture fixture(baseSections + sections);
+        fixture.synthetic = synthetic;
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = fixture.capture.get();
+        fixture.station.user().B_SysSetup = true;
+        // The dialog that opens takes a new capture delay and is accepted (the timer ends
+        // with this test when no dialog opens).
+        QString opened;
+        QTimer answer;
+        answer.setSingleShot(true);
+        connect(&answer, &QTimer::timeout, this, [&opened] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *form = qobject_cast<QDialog *>(modal);
+            if (!form)
+                return;
+            opened = form->objectName();
+            if (auto *delay = form->findChild<QLineEdit *>(QStringLiteral("EdtCapDelay")))
+                delay->setText(QStringLiteral("1500"));
+            form->accept();
+        });
+        answer.start(0);
+        capture->videoSettingsMenuAction->trigger();
+        QCOMPARE(opened, dialog);
+        if (dialog.isEmpty()) {
+            auto *source = qobject_cast<SyntheticCaptureSource *>(capture->backend());
+            QVERIFY(source);
+            QCOMPARE(source->journal().count(QStringLiteral("settings")), 1);
+            QVERIFY(m_asked.isEmpty());
+            QCOMPARE(capture->controller()->settings().captureDelayMs, 2000);
+            return;
+        }
+        // The accepted delay is the one the next capture waits, and the source runs again.
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(capture->settings().captureDelayMs, 1500);
+        QCOMPARE(capture->controller()->settings().captureDelayMs, 1500);
+        QVERIFY(capture->backend()->isRunning());
     }
 
     void splitCapture_data()

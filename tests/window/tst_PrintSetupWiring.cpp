@@ -12,6 +12,7 @@
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
 #include "capture/CaptureBackend.h"
+#include "capture/CaptureBackendRegistry.h"
 #include "capture/PrintImageBox.h"
 #include "capture/PrintImageSlots.h"
 #include "capture/SyntheticCaptureSource.h"
@@ -59,6 +60,7 @@ struct PrintStation
     test::FakeShareMounter mounter;
     test::FakeSoundPlayer sound;
     std::function<QString()> examinationFolder = [] { return QString(); };
+    CaptureBackendRegistry backends; // none: the capture here is synthetic and silent
     std::unique_ptr<CaptureWiring> capture; // joined to the window's steps
     std::unique_ptr<Tmainform> window;
     PrintSetupWiring *printSetup = nullptr;
@@ -95,7 +97,7 @@ struct PrintStation
         services.capture.createBackend = [] {
             return std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>(QSize(320, 240), 10));
         };
-        CaptureWiring::joinWindow(services.phases, station, services.capture, &desktop, capture);
+        CaptureWiring::joinWindow(services.phases, station, backends, services.capture, &desktop, capture);
         window = std::make_unique<Tmainform>(station, services);
         if (!window->create())
             return false;

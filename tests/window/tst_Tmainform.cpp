@@ -13,7 +13,9 @@
 #include "window/StationFeature.h"
 #include "window/FeatureList.h"
 #include "window/Tmainform.h"
+#include "capture/CaptureBackendRegistry.h"
 #include "capture/PrintImageBox.h"
+#include "capture/cards/CaptureCards.h"
 #include "capture/SyntheticCaptureSource.h"
 #include "platform/IpcMessage.h"
 #include "support/FakePlatform.h"
@@ -48,6 +50,8 @@ struct StationFixture
     test::FakeHelperSupervisor supervisor;
     test::FakeDesktopOpener desktop;
     test::FakeShareMounter mounter;
+    // The build's back ends, as the capture feature registers them.
+    CaptureBackendRegistry backends{&station.declarations()};
 
     ~StationFixture() { Messages::setLog(nullptr); }
 
@@ -55,6 +59,7 @@ struct StationFixture
     {
         // The features' settings, declared as the station's assembly declares them.
         declareFeatureSettings(station.declarations());
+        registerCaptureCards(backends);
         QFile config(dir.filePath(QStringLiteral("config.xml")));
         if (config.open(QIODevice::WriteOnly))
             config.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>") + sections
@@ -85,7 +90,7 @@ struct StationFixture
             return {};
         Messages::setLog(&station.log());
         MainformServices joined = services();
-        CaptureWiring::joinWindow(joined.phases, station, joined.capture, &desktop, capture);
+        CaptureWiring::joinWindow(joined.phases, station, backends, joined.capture, &desktop, capture);
         auto window = std::make_unique<Tmainform>(station, joined);
         if (!window->create())
             return {};

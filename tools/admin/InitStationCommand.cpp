@@ -3,6 +3,7 @@
 #include "app/Station.h"
 #include "app/TSystemParams.h"
 #include "capture/CaptureSettings.h"
+#include "capture/CaptureKeys.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             err << "sonodesk-admin: " << set.error().logText() << '\n';
             return 1;
         }
-        out << "video source: " << settings.ReadString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("S_GstSource"), QString())
+        out << "video source: " << settings.read(sd::captureKeys().sourceDescription)
             << '\n';
     }
     out << "station folder " << folder << (created.isEmpty() ? " is complete\n" : " ready\n");

@@ -1,7 +1,9 @@
 #include "capture/cards/DsVideoSettingsDialog.h"
 
 #include "app/Messages.h"
+#include "app/StationKeys.h"
 #include "app/TSystemParams.h"
+#include "capture/CaptureKeys.h"
 #include "capture/CaptureSettings.h"
 #include "capture/VideoControls.h"
 #include "capture/VideoQualityDialog.h"
@@ -43,7 +45,7 @@ QPushButton *namedButton(QWidget *parent, const QString &objectName, const QStri
 
 DsVideoSettingsDialog::DsVideoSettingsDialog(DsVideoSettingsContext context, const GstSourceSettings &current,
                                              int captureDelayMs, int aspect, QWidget *parent)
-    : QDialog(parent)
+    : CaptureSettingsDialog(parent)
     , m_context(std::move(context))
     , m_original(current)
     , m_current(current)
@@ -259,7 +261,7 @@ void DsVideoSettingsDialog::accept()
 {
     bool number = false;
     const int delay = m_delay->text().trimmed().toInt(&number);
-    if (!number || delay < 0) {
+    if (!number || !captureKeys().captureDelayMs.inRange(delay)) {
         // Nothing is written while the delay is not a number.
         Messages::warning(QStringLiteral("\"%1\" 不是有效的整数").arg(m_delay->text()), windowTitle(), this);
         return;
@@ -267,24 +269,16 @@ void DsVideoSettingsDialog::accept()
     m_captureDelayMs = delay;
     m_aspect = qMax(0, m_aspectGroup->checkedId());
     if (TSystemParams *settings = m_context.settings) {
-        const QString video = QStringLiteral("/config/video");
-        GstSourceSettings::rememberDevice(*settings, m_current.deviceIndex, m_current.deviceName, m_current.devicePath);
-        // Empty: the chosen device feeds the station.
-        settings->WriteString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("S_GstSource"), m_current.sourceDescription);
-        settings->WriteInteger(video, QStringLiteral("ds_VideoInputIndex"), m_current.inputIndex);
-        settings->WriteInteger(video, QStringLiteral("ds_VideoSizeIndex"), m_current.sizeIndex);
-        settings->WriteInteger(video, QStringLiteral("ds_videoStandardIndex"), m_current.standardIndex);
-        settings->WriteInteger(video, QStringLiteral("ds_videocompressIndex"), m_current.compressorIndex);
-        settings->WriteInteger(video, QStringLiteral("dvsg_video_deinterlacing"), m_current.deinterlacing);
-        settings->WriteInteger(video, QStringLiteral("ds_iCapDelay"), m_captureDelayMs);
-        settings->WriteInteger(QStringLiteral("/config/Display"), QStringLiteral("Videopanel_W_h"), m_aspect);
+        m_current.write(*settings);
+        settings->write(captureKeys().captureDelayMs, m_captureDelayMs);
+        settings->write(stationKeys().videoPanelAspect, m_aspect);
         const Status saved = settings->Save();
         if (!saved.ok())
             Messages::warning(saved.error().userText() + QStringLiteral(": ") + saved.error().detail, windowTitle(), this);
     }
     if (m_context.startPreview)
         m_context.startPreview(m_current);
-    QDialog::accept();
+    CaptureSettingsDialog::accept();
 }
 
 void DsVideoSettingsDialog::reject()
@@ -292,7 +286,7 @@ void DsVideoSettingsDialog::reject()
     m_current = m_original;
     if (m_context.startPreview)
         m_context.startPreview(m_original);
-    QDialog::reject();
+    CaptureSettingsDialog::reject();
 }
 
 } // namespace sd

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "capture/CaptureSettingsDialog.h"
 #include "capture/cards/GstSourceSettings.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <memory>
@@ -39,7 +38,7 @@ struct DsVideoSettingsContext
 // device that offers standards). "确定" writes the indexes, the device's name, the
 // delay and the aspect to config.xml and restarts the preview with them; "取消" (and
 // closing) writes nothing and restarts the preview as it was before.
-class DsVideoSettingsDialog : public QDialog
+class DsVideoSettingsDialog : public CaptureSettingsDialog
 {
     Q_OBJECT
 
@@ -48,7 +47,7 @@ public:
                           int aspect, QWidget *parent = nullptr);
 
     const GstSourceSettings &sourceSettings() const { return m_current; }
-    int captureDelayMs() const { return m_captureDelayMs; }
+    int captureDelayMs() const override { return m_captureDelayMs; }
     int aspect() const { return m_aspect; }
 
     void accept() override;

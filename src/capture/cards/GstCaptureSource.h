@@ -47,7 +47,9 @@ public:
     // The description of the running pipeline and the corrections made to the stored
     // choices while building it.
     QString pipelineDescription() const { return m_description; }
-    QStringList corrections() const { return m_corrections; }
+    QStringList corrections() const override { return m_corrections; }
+    // "pipeline: <description>".
+    QStringList startNotes() const override { return {QStringLiteral("pipeline: ") + m_description}; }
     // Frames GStreamer dropped at the frame branch because the slot's reader lagged is
     // counted by the slot (framesDropped()).
 

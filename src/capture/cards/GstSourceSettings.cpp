@@ -1,14 +1,17 @@
 #include "capture/cards/GstSourceSettings.h"
 
 #include "app/TSystemParams.h"
+#include "capture/cards/GstSourceSettingGroup.h"
+#include "capture/CaptureKeys.h"
 
 namespace sd {
 
 namespace {
 
-int readIndex(TSystemParams &settings, const QString &section, const QString &key)
+// An index that is not a number reads as 0, as a missing one does.
+int readIndex(TSystemParams &settings, const IntSetting &setting)
 {
-    return settings.ReadInteger(section, key, 0).valueOr(0);
+    return settings.read(setting).valueOr(0);
 }
 
 // A device path goes into the description quoted; only plain device node names are
@@ -28,26 +31,38 @@ bool isPlainDevicePath(const QString &path)
 
 GstSourceSettings GstSourceSettings::read(TSystemParams &settings)
 {
-    const QString video = QStringLiteral("/config/video");
-    const QString grabber = QStringLiteral("/config/VideoGrabber");
+    const GstSourceSettingGroup &stored = GstSourceSettingGroup::instance();
     GstSourceSettings result;
-    result.sourceDescription = settings.ReadString(grabber, QStringLiteral("S_GstSource"), QString()).trimmed();
-    result.deviceIndex = readIndex(settings, video, QStringLiteral("ds_VideoSourceIndex"));
-    result.deviceName = settings.ReadString(grabber, QStringLiteral("VideoSourceName"), QString());
-    result.devicePath = settings.ReadString(grabber, QStringLiteral("VideoSourcePath"), QString());
-    result.inputIndex = readIndex(settings, video, QStringLiteral("ds_VideoInputIndex"));
-    result.sizeIndex = readIndex(settings, video, QStringLiteral("ds_VideoSizeIndex"));
-    result.standardIndex = readIndex(settings, video, QStringLiteral("ds_videoStandardIndex"));
-    result.compressorIndex = readIndex(settings, video, QStringLiteral("ds_videocompressIndex"));
-    result.deinterlacing = readIndex(settings, video, QStringLiteral("dvsg_video_deinterlacing"));
+    result.sourceDescription = settings.read(captureKeys().sourceDescription).trimmed();
+    result.deviceIndex = readIndex(settings, stored.deviceIndex);
+    result.deviceName = settings.read(stored.deviceName);
+    result.devicePath = settings.read(stored.devicePath);
+    result.inputIndex = readIndex(settings, stored.inputIndex);
+    result.sizeIndex = readIndex(settings, stored.sizeIndex);
+    result.standardIndex = readIndex(settings, stored.standardIndex);
+    result.compressorIndex = readIndex(settings, stored.compressorIndex);
+    result.deinterlacing = readIndex(settings, stored.deinterlacing);
     return result;
 }
 
 void GstSourceSettings::rememberDevice(TSystemParams &settings, int index, const QString &name, const QString &path)
 {
-    settings.WriteInteger(QStringLiteral("/config/video"), QStringLiteral("ds_VideoSourceIndex"), index);
-    settings.WriteString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("VideoSourceName"), name);
-    settings.WriteString(QStringLiteral("/config/VideoGrabber"), QStringLiteral("VideoSourcePath"), path);
+    const GstSourceSettingGroup &stored = GstSourceSettingGroup::instance();
+    settings.write(stored.deviceIndex, index);
+    settings.write(stored.deviceName, name);
+    settings.write(stored.devicePath, path);
+}
+
+void GstSourceSettings::write(TSystemParams &settings) const
+{
+    const GstSourceSettingGroup &stored = GstSourceSettingGroup::instance();
+    rememberDevice(settings, deviceIndex, deviceName, devicePath);
+    settings.write(captureKeys().sourceDescription, sourceDescription);
+    settings.write(stored.inputIndex, inputIndex);
+    settings.write(stored.sizeIndex, sizeIndex);
+    settings.write(stored.standardIndex, standardIndex);
+    settings.write(stored.compressorIndex, compressorIndex);
+    settings.write(stored.deinterlacing, deinterlacing);
 }
 
 QStringList GstSourceSettings::deinterlacingCaptions()

@@ -10,7 +10,8 @@ namespace sd {
 
 class TSystemParams;
 
-// What the GStreamer back end reads from the settings store.
+// What the GStreamer back end reads from the settings store, through the declarations
+// of GstSourceSettingGroup (the keys below are the stored ones).
 struct GstSourceSettings
 {
     // "/config/VideoGrabber" "S_GstSource": a GStreamer source description used instead
@@ -32,6 +33,10 @@ struct GstSourceSettings
     // found again when the order of devices changes, and told apart from an identical
     // one.
     static void rememberDevice(TSystemParams &settings, int index, const QString &name, const QString &path);
+    // Writes every choice above in memory (the caller saves): the device as
+    // rememberDevice does, the source description (empty: the chosen device) and the
+    // indexes.
+    void write(TSystemParams &settings) const;
 
     // The deinterlacing captions of the settings dialog, index 0..5.
     static QStringList deinterlacingCaptions();

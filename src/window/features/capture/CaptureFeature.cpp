@@ -5,7 +5,9 @@
 #include "app/Tdm.h"
 #include "capture/CaptureBuffer.h"
 #include "capture/CaptureBackend.h"
+#include "capture/CaptureBackendRegistry.h"
 #include "capture/CaptureController.h"
+#include "capture/cards/CaptureCards.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "records/TodayListController.h"
@@ -19,6 +21,9 @@ namespace sd {
 void CaptureFeature::declareSettings(SettingsRegistry &registry) const
 {
     declareCaptureSettings(registry);
+    // The back ends' own groups: the registration adds them.
+    CaptureBackendRegistry cards(&registry);
+    registerCaptureCards(cards);
 }
 
 namespace {
@@ -66,7 +71,10 @@ void CaptureFeature::prepare(FeaturePreparation &preparation)
             return target.error();
         return captureTargetOf(marks(), target.value());
     };
-    CaptureWiring::joinWindow(preparation.window, preparation.station, hooks, preparation.desktop, m_wiring);
+    // The back ends this build offers, once; their settings join the station's.
+    m_backends = std::make_unique<CaptureBackendRegistry>(&preparation.station.declarations());
+    registerCaptureCards(*m_backends);
+    CaptureWiring::joinWindow(preparation.window, preparation.station, *m_backends, hooks, preparation.desktop, m_wiring);
 }
 
 Result<CaptureTarget> CaptureFeature::captureTargetOf(const RoomMarks &marks, const TcurrentCapPatientInfo &marked)

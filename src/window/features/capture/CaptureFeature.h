@@ -10,6 +10,7 @@
 
 namespace sd {
 
+class CaptureBackendRegistry;
 class CaptureWiring;
 
 // Capture as the station uses it: the back end set up in creation step 19 (the window
@@ -39,6 +40,7 @@ private:
     void captureInto(FeatureContext &context, CaptureWiring &capture, const QString &csid);
 
     StationRoomMarks *m_marks = nullptr;
+    std::unique_ptr<CaptureBackendRegistry> m_backends; // filled in prepare; outlives the wiring
     std::unique_ptr<CaptureWiring> m_wiring; // from creation step 19 until the window goes
 };
 

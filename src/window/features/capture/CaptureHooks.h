@@ -30,7 +30,8 @@ struct CaptureHooks
     std::function<bool()> recordLockedByOther;
     // Tests and tools: the back end to use instead of the configured card type's.
     std::function<std::unique_ptr<CaptureBackend>()> createBackend;
-    // The capture sound (not owned); empty: the GStreamer player.
+    // The capture sound (not owned); empty: the player the build's back ends offer
+    // (CaptureBackendRegistry::createSoundPlayer).
     SoundPlayer *sound = nullptr;
     // Opens the examination's folder ("打开当前病人文件夹"; not owned). The window
     // fills it with its own when empty.

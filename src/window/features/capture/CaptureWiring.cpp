@@ -13,6 +13,7 @@
 #include "window/WidgetNames.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureBackendFactory.h"
+#include "capture/CaptureBackendRegistry.h"
 #include "capture/CaptureBuffer.h"
 #include "capture/CaptureController.h"
 #include "capture/CardType.h"
@@ -20,17 +21,10 @@
 #include "capture/PrintImageBox.h"
 #include "capture/PrintImageSlots.h"
 #include "capture/ThumbnailStrip.h"
-#include "capture/V4l2Device.h"
 #include "capture/VideoPreviewWidget.h"
 #include "platform/DesktopOpener.h"
 #include "platform/SoundPlayer.h"
-
-#ifdef SONODESK_HAVE_GST
-#include "capture/cards/DsVideoSettingsDialog.h"
-#include "capture/cards/GstCaptureSource.h"
-#include "capture/cards/GstDeviceEnumerator.h"
-#include "capture/cards/GstSoundPlayer.h"
-#endif
+#include "capture/CaptureKeys.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -81,15 +75,16 @@ void fillWith(QWidget *parent, QWidget *child)
 
 } // namespace
 
-void CaptureWiring::joinWindow(WindowPhases &phases, Station &station, CaptureHooks hooks, DesktopOpener *desktop,
-                               std::unique_ptr<CaptureWiring> &owner)
+void CaptureWiring::joinWindow(WindowPhases &phases, Station &station, const CaptureBackendRegistry &backends,
+                               CaptureHooks hooks, DesktopOpener *desktop, std::unique_ptr<CaptureWiring> &owner)
 {
     if (!hooks.desktop)
         hooks.desktop = desktop;
     std::unique_ptr<CaptureWiring> *slot = &owner;
     Station *stationPointer = &station;
-    phases.on(WindowStep::CreationCapture, [slot, stationPointer, hooks](Tmainform &window) {
-        *slot = std::make_unique<CaptureWiring>(window, *stationPointer, hooks);
+    const CaptureBackendRegistry *registry = &backends;
+    phases.on(WindowStep::CreationCapture, [slot, stationPointer, registry, hooks](Tmainform &window) {
+        *slot = std::make_unique<CaptureWiring>(window, *stationPointer, *registry, hooks);
         (*slot)->setUp();
     });
     phases.on(WindowStep::ShowLivePicture, [slot](Tmainform &) {
@@ -102,10 +97,11 @@ void CaptureWiring::joinWindow(WindowPhases &phases, Station &station, CaptureHo
     phases.on(WindowStep::Destroying, [slot](Tmainform &) { slot->reset(); });
 }
 
-CaptureWiring::CaptureWiring(Tmainform &window, Station &station, CaptureHooks hooks)
+CaptureWiring::CaptureWiring(Tmainform &window, Station &station, const CaptureBackendRegistry &backends, CaptureHooks hooks)
     : QObject(nullptr)
     , m_window(window)
     , m_station(station)
+    , m_backends(backends)
     , m_hooks(std::move(hooks))
 {
     m_reconnectTimer.setInterval(3000);
@@ -138,16 +134,20 @@ void CaptureWiring::setUp()
     m_buffer = new CaptureBuffer(m_settings.capacity, this);
     SoundPlayer *sound = m_hooks.sound;
     if (!sound) {
-#ifdef SONODESK_HAVE_GST
         RunLog *runLog = &log;
-        m_ownSound = std::make_unique<GstSoundPlayer>([runLog](const QString &line) { runLog->warning(QStringLiteral("采集声音"), line); });
-#else
-        m_ownSound = std::make_unique<NullSoundPlayer>();
-#endif
+        m_ownSound = m_backends.createSoundPlayer([runLog](const QString &line) { runLog->warning(QStringLiteral("采集声音"), line); });
         sound = m_ownSound.get();
     }
     m_controller = new CaptureController(m_settings, m_buffer, sound, &log, this);
     m_controller->setStationFolder(m_station.folder());
+    // A new crop area (the video crop dialog, the settings window) applies from the very
+    // next capture.
+    const CaptureKeys &keys = captureKeys();
+    for (const IntSetting *cut : {&keys.cutTop, &keys.cutLeft, &keys.cutWidth, &keys.cutHeight}) {
+        m_station.settings().changes().watch(*cut, m_controller, [this] {
+            m_controller->settings().imageCut = ImageCut::read(m_station.settings());
+        });
+    }
 
     CapturePage *page = m_window.capturePage();
     m_preview = new VideoPreviewWidget(page->videoPanel);
@@ -167,7 +167,7 @@ void CaptureWiring::setUp()
     if (m_hooks.createBackend) {
         m_backend = m_hooks.createBackend();
     } else {
-        Result<std::unique_ptr<CaptureBackend>> created = createCaptureBackend(m_settings, m_station);
+        Result<std::unique_ptr<CaptureBackend>> created = createCaptureBackend(m_backends, m_settings, m_station);
         if (created.ok()) {
             m_backend = std::move(created.value());
         } else {
@@ -219,7 +219,7 @@ void CaptureWiring::setUp()
     connect(m_controller, &CaptureController::captureFailed, this, [this] { m_pendingTarget = {}; });
     connect(m_strip, &ThumbnailStrip::printSlotChosen, this, &CaptureWiring::setPrintSlot);
     connect(m_strip, &ThumbnailStrip::showAfterCaptureToggled, this, [this](bool on) {
-        m_station.settings().WriteBool(QStringLiteral("/config/MainForm"), QStringLiteral("B_AfterCap_ts_capSshow"), on);
+        m_station.settings().write(captureKeys().showCapturedTab, on);
         const Status saved = m_station.settings().Save();
         if (!saved.ok())
             m_station.log().error(captureTitle, saved.error().logText());
@@ -262,13 +262,10 @@ void CaptureWiring::startPreview()
         return;
     const Status started = m_backend->initialise();
     RunLog &log = m_station.log();
-#ifdef SONODESK_HAVE_GST
-    if (auto *gst = qobject_cast<GstCaptureSource *>(m_backend.get())) {
-        log.add(cardTitle, QStringLiteral("pipeline: ") + gst->pipelineDescription());
-        for (const QString &correction : gst->corrections())
-            log.warning(cardTitle, correction);
-    }
-#endif
+    for (const QString &note : m_backend->startNotes())
+        log.add(cardTitle, note);
+    for (const QString &correction : m_backend->corrections())
+        log.warning(cardTitle, correction);
     followSource();
     if (!started.ok()) {
         log.error(cardTitle, started.error().logText());
@@ -522,42 +519,22 @@ void CaptureWiring::N6Click()
         refuseRight();
         return;
     }
-#ifdef SONODESK_HAVE_GST
-    if (auto *gst = qobject_cast<GstCaptureSource *>(m_backend.get())) {
-        if (!m_devices)
-            m_devices = std::make_shared<GstDeviceEnumerator>();
-        DsVideoSettingsContext context;
-        context.devices = static_cast<GstDeviceEnumerator *>(m_devices.get());
-        context.settings = &m_station.settings();
-        QPointer<GstCaptureSource> source(gst);
-        context.stopPreview = [source] {
-            if (source)
-                source->stop();
-        };
-        context.startPreview = [this, source](const GstSourceSettings &settings) {
-            if (!source)
-                return;
-            source->stop();
-            source->setSettings(settings);
-            startPreview();
-        };
-        context.openControls = [](const QString &path) -> std::unique_ptr<VideoControls> {
-            if (path.isEmpty())
-                return std::make_unique<NoVideoControls>();
-            return std::make_unique<V4l2VideoControls>(path);
-        };
-        const int aspect = m_station.settings().ReadInteger(QStringLiteral("/config/Display"), QStringLiteral("Videopanel_W_h"), 0).valueOr(0);
-        DsVideoSettingsDialog dialog(context, gst->settings(), m_settings.captureDelayMs, aspect, &m_window);
-        if (dialog.exec() == QDialog::Accepted) {
-            m_settings.captureDelayMs = dialog.captureDelayMs();
-            m_controller->settings().captureDelayMs = dialog.captureDelayMs();
-            m_station.log().add(cardTitle, QStringLiteral("DS视频设置 saved, ds_iCapDelay=%1").arg(dialog.captureDelayMs()));
+    if (!m_backend)
+        return;
+    CaptureSettingsDialogRequest request;
+    request.station = &m_station;
+    request.backend = m_backend.get();
+    request.captureDelayMs = m_settings.captureDelayMs;
+    request.startPreview = [this] { startPreview(); };
+    request.parent = &m_window;
+    if (std::unique_ptr<CaptureSettingsDialog> dialog = m_backends.createSettingsDialog(request)) {
+        if (dialog->exec() == QDialog::Accepted) {
+            m_settings.captureDelayMs = dialog->captureDelayMs();
+            m_controller->settings().captureDelayMs = dialog->captureDelayMs();
+            m_station.log().add(cardTitle, dialog->windowTitle() + QStringLiteral(" saved, ds_iCapDelay=%1").arg(dialog->captureDelayMs()));
         }
         return;
     }
-#endif
-    if (!m_backend)
-        return;
     const Status shown = m_backend->showSettingsDialog(&m_window);
     if (!shown.ok()) {
         m_station.log().add(cardTitle, shown.error().logText());

@@ -17,6 +17,7 @@ class QMenu;
 namespace sd {
 
 class CaptureBackend;
+class CaptureBackendRegistry;
 class CaptureBuffer;
 class CaptureController;
 class SoundPlayer;
@@ -48,12 +49,15 @@ class CaptureWiring : public QObject
     Q_OBJECT
 
 public:
-    CaptureWiring(Tmainform &window, Station &station, CaptureHooks hooks);
+    // backends: the back ends of the build (the card type's back end, its settings
+    // dialog, the capture sound); outlives the wiring.
+    CaptureWiring(Tmainform &window, Station &station, const CaptureBackendRegistry &backends, CaptureHooks hooks);
     // Joins capture to the main window's steps: created and set up at creation step 19
     // (into owner), its live picture started at show step 7, ended before the window's
-    // widgets go. hooks.desktop defaults to desktop. owner must outlive the window.
-    static void joinWindow(WindowPhases &phases, Station &station, CaptureHooks hooks, DesktopOpener *desktop,
-                           std::unique_ptr<CaptureWiring> &owner);
+    // widgets go. hooks.desktop defaults to desktop. owner and backends must outlive the
+    // window.
+    static void joinWindow(WindowPhases &phases, Station &station, const CaptureBackendRegistry &backends,
+                           CaptureHooks hooks, DesktopOpener *desktop, std::unique_ptr<CaptureWiring> &owner);
     ~CaptureWiring() override;
 
     // Start-up step 19: creates the back end of the configured card type. Demonstration
@@ -141,11 +145,11 @@ private:
 
     Tmainform &m_window;
     Station &m_station;
+    const CaptureBackendRegistry &m_backends;
     CaptureHooks m_hooks;
     CaptureSettings m_settings;
     std::unique_ptr<CaptureBackend> m_backend;
     std::unique_ptr<SoundPlayer> m_ownSound;
-    std::shared_ptr<void> m_devices; // the device enumerator of card type 3, when built
     CaptureBuffer *m_buffer = nullptr;
     CaptureController *m_controller = nullptr;
     QPointer<ThumbnailStrip> m_strip;

@@ -16,6 +16,7 @@
 #include "records/TPatientForm.h"
 #include "window/ReportControls.h"
 #include "report/rtf/RtfReader.h"
+#include "output/PrintKeys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -173,9 +174,7 @@ bool PrintWiring::PreviewReport()
     request.examination.csid = m_examination->csid();
     request.examination.imageFolder = m_examination->imageFolder();
     request.examination.reportTitle =
-        m_choice ? m_choice->currentTitle()
-                 : m_station.settings().ReadString(QStringLiteral("/config/ReportTitle"), QStringLiteral("报告标题"),
-                                                   QStringLiteral("超声检查报告单"));
+        m_choice ? m_choice->currentTitle() : m_station.settings().read(printKeys().title);
     request.chosenFormat = chosenFormat();
     request.settings = settings;
     const PatientRecord form = m_lifecycle->readForm();
