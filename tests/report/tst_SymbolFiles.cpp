@@ -6,7 +6,9 @@
 #include "report/SuggestionList.h"
 #include "support/MessageRecorder.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -198,6 +200,16 @@ void tst_SymbolFiles::quickPanelHandsOnCaptions()
     QCOMPARE(chosen.first().first().toString(), QStringLiteral("mmHg"));
     QTest::mouseClick(panel.moreButton(), Qt::LeftButton);
     QCOMPARE(more.size(), 1);
+
+    // The label under the mouse blinks until the mouse leaves it.
+    QuickSymbolLabel *label = panel.labels().first();
+    QVERIFY(!label->blinking());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(label, &enter);
+    QVERIFY(label->blinking());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(label, &leave);
+    QVERIFY(!label->blinking());
 }
 
 void tst_SymbolFiles::libraryEditorCountsAndSaves()
