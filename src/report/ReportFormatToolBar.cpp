@@ -155,6 +155,22 @@ void ReportFormatToolBar::refresh()
     m_refreshing = false;
 }
 
+QTextCharFormat ReportFormatToolBar::offeredFormat() const
+{
+    QTextCharFormat format;
+    if (!m_editor)
+        return format;
+    const QTextCharFormat caret = m_editor->currentCharFormat();
+    if (!m_family->currentText().isEmpty())
+        format.setFontFamilies(QStringList{m_family->currentText()});
+    format.setFontPointSize(m_size->value());
+    format.setForeground(m_editor->textColor());
+    format.setFontWeight(caret.fontWeight());
+    format.setFontItalic(caret.fontItalic());
+    format.setFontUnderline(caret.fontUnderline());
+    return format;
+}
+
 void ReportFormatToolBar::setFontFamily(const QString &family)
 {
     if (!m_editor || m_refreshing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextCharFormat>
 #include <QToolBar>
 
 class QAction;
@@ -26,6 +27,9 @@ public:
     ReportEditor *editor() const { return m_editor; }
     // Shows the format at the current editor's caret or selection.
     void refresh();
+    // The format the bar offers for new text: its font name and size, with the colour
+    // and style at the editor's caret (an empty format without an editor).
+    QTextCharFormat offeredFormat() const;
 
 private:
     QAction *addToggle(const QString &name, const QString &caption);

@@ -51,6 +51,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace sd {
 
 Tmainform::Tmainform(Station &station, MainformServices services, QWidget *parent)
@@ -93,8 +95,12 @@ void Tmainform::buildRegions()
     // The two pages are switched by commands, never by tabs.
     m_mainPages->tabBar()->hide();
 
+    m_quickPanel = new QTabWidget(m_splitter);
+    nameWidget(m_quickPanel, QStringLiteral("PageControl_Quick"), QStringLiteral("快捷面板"));
+    m_quickPanel->hide();
     m_rightPanel = new RightPanel(m_splitter);
     m_splitter->addWidget(m_mainPages);
+    m_splitter->addWidget(m_quickPanel);
     m_splitter->addWidget(m_rightPanel);
     m_splitter->setStretchFactor(0, 1);
     setCentralWidget(m_splitter);
@@ -107,6 +113,21 @@ void Tmainform::buildRegions()
     for (PrintImageBox *box : m_capturePage->printImages)
         m_reportControls->add(box);
     m_reportControls->add(m_statusPanes->reportTitle);
+}
+
+void Tmainform::addQuickPage(QWidget *page, const QString &caption)
+{
+    m_quickPanel->addTab(page, caption);
+    if (!m_quickPanel->isHidden())
+        return;
+    m_quickPanel->show();
+    QList<int> sizes = m_splitter->sizes();
+    const int width = std::min(m_quickPanel->sizeHint().width(), sizes.value(0) / 2);
+    if (sizes.size() == 3 && width > 0) {
+        sizes[0] -= width;
+        sizes[1] = width;
+        m_splitter->setSizes(sizes);
+    }
 }
 
 void Tmainform::connectCommands()
@@ -326,7 +347,9 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     m_services.phases.run(WindowStep::ShowLivePicture, *this);
     m_timers->Timer_Resize->start();
     const int total = std::max(m_splitter->width(), m_settings.value(stationKeys().mainSplitter) + 1);
-    m_splitter->setSizes({m_settings.value(stationKeys().mainSplitter), total - m_settings.value(stationKeys().mainSplitter)});
+    const int quick = m_quickPanel->isHidden() ? 0 : m_quickPanel->sizeHint().width();
+    m_splitter->setSizes({m_settings.value(stationKeys().mainSplitter) - quick, quick,
+                          total - m_settings.value(stationKeys().mainSplitter)});
     m_rightPanel->setTabShown(RightPanel::BackgroundImages, m_settings.value(stationKeys().showBackgroundCapture));
     m_rightPanel->selectFirst();
     if (createFirstRecord) {

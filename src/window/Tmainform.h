@@ -78,6 +78,12 @@ public:
     // The page "填写报告" (ts_WriteReport), which the report layout fills.
     QWidget *reportPage() const { return m_reportPage; }
     RightPanel *rightPanel() const { return m_rightPanel; }
+    // The quick panel beside the report ("快捷面板"): a page control whose pages come
+    // from features (symbols, measurements ...). Hidden while it has no page.
+    QTabWidget *quickPanel() const { return m_quickPanel; }
+    // Adds a page to the quick panel and shows the panel, taking its width from the
+    // main pages.
+    void addQuickPage(QWidget *page, const QString &caption);
     MainStatusBar *statusPanes() const { return m_statusPanes; }
     MainMenus *menus() const { return m_menus; }
     MainToolBar *tools() const { return m_tools; }
@@ -139,6 +145,7 @@ private:
     CapturePage *m_capturePage = nullptr;
     QWidget *m_reportPage = nullptr;
     RightPanel *m_rightPanel = nullptr;
+    QTabWidget *m_quickPanel = nullptr;
     MainStatusBar *m_statusPanes = nullptr;
     MainTimers *m_timers = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "app/UserRepository.h"
 #include "support/DatabaseFixture.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -19,6 +21,8 @@ class tst_AdminTool : public QObject
 private Q_SLOTS:
     void setPassword_data();
     void setPassword();
+    void demoStationOffersPhrasesAndSymbols_data() { DatabaseFixture::addBackendRows(); }
+    void demoStationOffersPhrasesAndSymbols();
 };
 
 void tst_AdminTool::setPassword_data()
@@ -64,6 +68,60 @@ void tst_AdminTool::setPassword()
     QVERIFY(!output.contains("neu4"));
     UserRepository users(db.connection());
     QCOMPARE(users.authenticate(QStringLiteral("4"), QStringLiteral("neu4")).valueOr(false), canLogIn);
+}
+
+namespace {
+
+int runAdmin(const QStringList &arguments, QByteArray *output)
+{
+    QProcess admin;
+    admin.start(QStringLiteral(SONODESK_ADMIN), arguments);
+    if (!admin.waitForStarted() || !admin.waitForFinished(60000))
+        return -1;
+    *output = admin.readAllStandardOutput() + admin.readAllStandardError();
+    return admin.exitCode();
+}
+
+int rowCount(DbConnection &db, const QString &table)
+{
+    SqlStatement statement(db, QStringLiteral("count"), QStringLiteral("SELECT count(*) AS n FROM ") + table);
+    return statement.exec().ok() && statement.next() ? statement.integer(QStringLiteral("n")) : -1;
+}
+
+} // namespace
+
+// The demonstration station shows the phrase and symbol tabs, has the symbol files and a
+// phrase library, and its database holds phrases and symbols to use.
+void tst_AdminTool::demoStationOffersPhrasesAndSymbols()
+{
+    DatabaseFixture db;
+    SD_OPEN_DATABASE(db, false);
+    const QString folder = db.folder() + QStringLiteral("/station");
+    QByteArray output;
+    QVERIFY2(runAdmin({QStringLiteral("init-station"), folder, QStringLiteral("--demo")}, &output) == 0, output.constData());
+    // The template database (model.udl) is the same database, as on a single-server site.
+    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")).ok());
+    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/model.udl")).ok());
+    QVERIFY2(runAdmin({QStringLiteral("init-db"), QStringLiteral("--station"), folder, QStringLiteral("--demo")}, &output) == 0,
+             output.constData());
+
+    QFile config(folder + QStringLiteral("/config.xml"));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray xml = config.readAll();
+    QVERIFY(xml.contains("B_useTab_ChangYongCiTiao=\"True\""));
+    QVERIFY(xml.contains("B_UseTab_TeShuFuHao=\"True\""));
+    for (const QString &file : {QStringLiteral("标点符号.kvr"), QStringLiteral("特殊符号.kvr"), QStringLiteral("数学符号.kvr"),
+                                QStringLiteral("数字序号.kvr"), QStringLiteral("拼音.kvr"), QStringLiteral("自定义符号.kvr")})
+        QVERIFY2(QFileInfo(folder + QStringLiteral("/特殊符号/") + file).size() > 0, qPrintable(file));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/智能词库/Lumora超声词库.txt")));
+    QVERIFY(rowCount(db.connection(), QStringLiteral("citiao")) > 0);
+    QVERIFY(rowCount(db.connection(), QStringLiteral("tsfh")) > 0);
+
+    // Running it again adds nothing twice.
+    const int phrases = rowCount(db.connection(), QStringLiteral("citiao"));
+    QVERIFY2(runAdmin({QStringLiteral("init-db"), QStringLiteral("--station"), folder, QStringLiteral("--demo")}, &output) == 0,
+             output.constData());
+    QCOMPARE(rowCount(db.connection(), QStringLiteral("citiao")), phrases);
 }
 
 QTEST_GUILESS_MAIN(tst_AdminTool)

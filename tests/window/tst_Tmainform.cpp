@@ -260,7 +260,13 @@ private Q_SLOTS:
         QCOMPARE((QStringList{bottom->tabText(0), bottom->tabText(1), bottom->tabText(2), bottom->tabText(3)}),
                  (QStringList{"测量", "所见", "提示", "其它"}));
         QVERIFY(window->splitter()->widget(0) == main);
-        QVERIFY(window->splitter()->widget(1) == window->rightPanel());
+        QVERIFY(window->splitter()->widget(1) == window->quickPanel());
+        QVERIFY(window->splitter()->widget(2) == window->rightPanel());
+        // The quick panel beside the report shows once a feature gives it a page.
+        QVERIFY(window->quickPanel()->isHidden());
+        window->addQuickPage(new QWidget, QStringLiteral("超声所见"));
+        QVERIFY(!window->quickPanel()->isHidden());
+        QCOMPARE(window->quickPanel()->tabText(0), QStringLiteral("超声所见"));
     }
 
     void titleBarCloseRefusedWhileUnsaved()

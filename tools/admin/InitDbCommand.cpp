@@ -4,13 +4,15 @@
 #include "app/DbLink.h"
 #include "app/DbSchema.h"
 #include "app/Station.h"
+#include "report/PhraseDemoData.h"
 #include "report/TemplateDemoData.h"
 
 #include <QFileInfo>
 
 namespace {
 
-// Adds the demonstration templates to the template database of linkFile.
+// Adds the demonstration templates, phrases and symbols to the template database of
+// linkFile.
 int addDemoTemplates(const QString &linkFile, QTextStream &out, QTextStream &err)
 {
     const sd::Result<sd::DbLink> link = sd::DbLinkFile::read(linkFile);
@@ -29,6 +31,12 @@ int addDemoTemplates(const QString &linkFile, QTextStream &out, QTextStream &err
         return 1;
     }
     out << "demo templates added: " << added.value() << '\n';
+    const sd::Result<int> phrases = sd::PhraseDemoData::install(connection);
+    if (!phrases) {
+        err << "sonodesk-admin: " << phrases.error().logText() << '\n';
+        return 1;
+    }
+    out << "demo phrases and symbols added: " << phrases.value() << '\n';
     return 0;
 }
 

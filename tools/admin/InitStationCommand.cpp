@@ -4,6 +4,7 @@
 #include "app/TSystemParams.h"
 #include "capture/CaptureSettings.h"
 #include "capture/CaptureKeys.h"
+#include "report/PhraseDemoData.h"
 
 namespace {
 
@@ -37,6 +38,19 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         }
         out << "video source: " << settings.read(sd::captureKeys().sourceDescription)
             << '\n';
+        // The demonstration station shows the phrase and symbol tabs and has symbol files
+        // and a smart phrase library to try.
+        if (const sd::Status shown = sd::PhraseDemoData::showTabs(settings); !shown) {
+            err << "sonodesk-admin: " << shown.error().logText() << '\n';
+            return 1;
+        }
+        const sd::Result<QStringList> files = sd::PhraseDemoData::writeFiles(folder);
+        if (!files) {
+            err << "sonodesk-admin: " << files.error().logText() << '\n';
+            return 1;
+        }
+        for (const QString &file : files.value())
+            out << "created " << file << '\n';
     }
     out << "station folder " << folder << (created.isEmpty() ? " is complete\n" : " ready\n");
     return 0;
