@@ -39,7 +39,8 @@ public:
     virtual void setPaused(bool paused) = 0;
     virtual bool isPaused() const = 0;
     // Ends the file without blocking: end-of-stream into the recording only, finished
-    // once the file is complete, or with FileWriteFailed after timeoutMs.
+    // once the file is complete, or with FileWriteFailed after timeoutMs; never from
+    // inside this call.
     virtual void finish(int timeoutMs) = 0;
     // The same, waiting here at most timeoutMs (exit, another record, the source stops).
     virtual Status finishNow(int timeoutMs) = 0;

@@ -177,7 +177,7 @@ void tst_VideoRecording::recordedFileIsCompleteAndPlays()
     const qint64 recordedMs = recorded.elapsed();
     recording->finish(5000);
     QVERIFY(!recording->isFinished()); // the window is not held while the file ends
-    QVERIFY(finished.wait(6000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
     const Status status = finished.first().first().value<Status>();
     QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.error().logText()));
     QFile written(file);

@@ -264,8 +264,8 @@ void GstVideoRecorder::finish(int timeoutMs)
     if (isFinished() || m_ending)
         return;
     endStream();
+    // finished comes from the poll, never from inside this call.
     m_deadline.start(timeoutMs);
-    poll();
 }
 
 Status GstVideoRecorder::finishNow(int timeoutMs)
