@@ -36,6 +36,7 @@ struct GstVideoRecorder::Branch
     std::atomic<bool> paused{false};
     std::atomic<bool> firstFrame{false};
     std::atomic<bool> unlinked{false};
+    std::atomic<bool> failed{false};
 
     std::mutex mutex;
     std::condition_variable ended;
@@ -48,6 +49,9 @@ struct GstVideoRecorder::Branch
 
     void fail(const QString &text)
     {
+        // From here the tee's pad takes no frame: the branch's error is never returned
+        // to the tee, which would stop the live source.
+        failed.store(true);
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (error.isEmpty())
@@ -145,7 +149,8 @@ Result<std::shared_ptr<GstVideoRecorder>> GstVideoRecorder::start(GstElement *pi
     gst_bin_add(GST_BIN(pipeline), bin); // the pipeline takes its own reference
     branch->teePad = gst_element_request_pad_simple(tee, "src_%u");
     if (!branch->teePad) {
-        gst_bin_remove(GST_BIN(pipeline), bin);
+        // The branch's references go with it.
+        GstVideoRecorder(branch).tearDown(makeError(ErrorCode::FileWriteFailed, QStringLiteral("no tee pad")));
         return makeError(ErrorCode::FileWriteFailed, QStringLiteral("no tee pad"));
     }
     // Times start at 0 and a pause leaves no gap; paused frames are dropped.
@@ -154,7 +159,7 @@ Result<std::shared_ptr<GstVideoRecorder>> GstVideoRecorder::start(GstElement *pi
         [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
             auto *shared = static_cast<std::weak_ptr<Branch> *>(data);
             std::shared_ptr<Branch> b = shared->lock();
-            if (!b)
+            if (!b || b->failed.load())
                 return GST_PAD_PROBE_DROP;
             GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
             const GstClockTime pts = GST_BUFFER_PTS(buffer);
