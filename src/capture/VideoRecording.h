@@ -9,7 +9,7 @@
 namespace sd {
 
 // How a recording is written. The container and codec follow the file's extension:
-// ".avi" is MPEG-4 Part 2 in AVI at bitrateKbps, ".wmv" is WMV2 in ASF.
+// ".avi" is MPEG-4 Visual in AVI at bitrateKbps, ".wmv" is WMV2 in ASF.
 struct RecordingOptions
 {
     int bitrateKbps = 4000;

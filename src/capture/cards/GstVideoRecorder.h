@@ -13,7 +13,7 @@ namespace sd {
 
 // A recording branch on a running live pipeline: a new pad of its tee "sd_tee" feeds
 // queue, conversion, encoder, muxer and file ("sd_recording" bin). ".avi" files get
-// MPEG-4 Part 2 (avenc_mpeg4) in AVI, ".wmv" files WMV2 (avenc_wmv2) in ASF.
+// MPEG-4 Visual (avenc_mpeg4) in AVI, ".wmv" files WMV2 (avenc_wmv2) in ASF.
 //
 // The branch rewrites the frames' times to start at 0 and drops the frames of a pause,
 // so the file plays as long as the recording ran. Finishing blocks nothing upstream:
