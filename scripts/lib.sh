@@ -8,6 +8,7 @@ SONODESK_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev libgl-dev
   libpugixml-dev libsodium-dev libjpeg62-turbo-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-libav gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   libxlsxwriter-dev zlib1g-dev libbenchmark-dev
   postgresql sqlite3
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb xauth poppler-utils

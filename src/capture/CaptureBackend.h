@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureFrame.h"
+#include "capture/VideoRecording.h"
 #include "core/Result.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -71,6 +73,17 @@ public:
     {
         Q_UNUSED(parent);
         return makeError(ErrorCode::NotImplemented, name() + QStringLiteral(": no settings dialog"));
+    }
+
+    // Starts recording the live video into fileName (an existing file of the caller's,
+    // overwritten) while the preview goes on. NotImplemented for sources that cannot
+    // record, CaptureNotReady when not running.
+    virtual Result<std::shared_ptr<VideoRecording>> startRecording(const QString &fileName,
+                                                                   const RecordingOptions &options)
+    {
+        Q_UNUSED(fileName);
+        Q_UNUSED(options);
+        return makeError(ErrorCode::NotImplemented, name() + QStringLiteral(": no recording"));
     }
 
     // Signals the device thread, joins it, releases the device and fails pending grabs

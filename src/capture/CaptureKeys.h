@@ -87,6 +87,8 @@ struct RecordingKeys : SettingGroup
     BoolSetting useOtherRecordPath{*this, "/config/录像", "UseOtherRecordPath", false, "使用其它录像路径", StartUp};
     TextSetting recordDevice{*this, "/config/录像", "RecordDevice", "Default_Video_Device", "录像设备", StartUp};
     TextSetting otherRecordPath{*this, "/config/录像", "OtherRecordPath", "", "其它录像路径", StartUp};
+    // The bitrate of ".avi" recordings (MPEG-4) and ".wmv" recordings (WMV2).
+    IntSetting bitrateKbps{*this, "/config/录像", "I_RecordBitrate", 4000, {100, 100000}, "录像码率(kbps)"};
 };
 
 const RecordingKeys &recordingKeys();

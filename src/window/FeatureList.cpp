@@ -7,6 +7,7 @@
 #include "window/features/printing/PrintingFeature.h"
 #include "window/features/printsetup/PrintSetupFeature.h"
 #include "window/features/records/RecordFeature.h"
+#include "window/features/recording/RecordingFeature.h"
 #include "window/features/templates/TemplatesFeature.h"
 #include "window/features/todaylist/TodayListFeature.h"
 #include "window/features/users/UsersFeature.h"
@@ -28,6 +29,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<PrintSetupFeature>());
     features.push_back(std::make_unique<PrintingFeature>());
     features.push_back(std::make_unique<CaptureFeature>());
+    features.push_back(std::make_unique<RecordingFeature>());
     return features;
 }
 

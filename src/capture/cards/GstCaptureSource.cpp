@@ -1,6 +1,7 @@
 #include "capture/cards/GstCaptureSource.h"
 
 #include "capture/V4l2Device.h"
+#include "capture/cards/GstVideoRecorder.h"
 
 #include <QImage>
 
@@ -119,6 +120,12 @@ Status GstCaptureSource::startSource()
         bus,
         [](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
             auto *self = static_cast<GstCaptureSource *>(data);
+            // A recording's failure (disk full, encoder) ends the recording, not the
+            // live picture.
+            if (GstVideoRecorder::isBranchMessage(message)) {
+                GstVideoRecorder::branchMessage(message);
+                return GST_BUS_DROP;
+            }
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
                 GError *raw = nullptr;
                 gchar *rawDebug = nullptr;
@@ -146,6 +153,11 @@ void GstCaptureSource::stopSource()
 {
     if (!m_pipeline)
         return;
+    // A recording in progress is completed while its branch still runs: the file keeps
+    // what was recorded up to here.
+    if (std::shared_ptr<VideoRecording> recording = m_recording.lock(); recording && !recording->isFinished())
+        (void)recording->finishNow(3000);
+    m_recording.reset();
     // NULL joins the streaming threads: no sample or bus callback after this.
     gst_element_set_state(m_pipeline->pipeline.get(), GST_STATE_NULL);
     g_signal_handlers_disconnect_by_data(m_pipeline->sink.get(), this);
@@ -153,6 +165,21 @@ void GstCaptureSource::stopSource()
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
     m_pipeline.reset();
+}
+
+Result<std::shared_ptr<VideoRecording>> GstCaptureSource::startRecording(const QString &fileName,
+                                                                         const RecordingOptions &options)
+{
+    if (!m_pipeline || !isRunning())
+        return makeError(ErrorCode::CaptureNotReady, name());
+    if (std::shared_ptr<VideoRecording> running = m_recording.lock(); running && !running->isFinished())
+        return makeError(ErrorCode::InvalidArgument, QStringLiteral("already recording into ") + running->fileName());
+    Result<std::shared_ptr<GstVideoRecorder>> started = GstVideoRecorder::start(m_pipeline->pipeline.get(), fileName, options);
+    if (!started)
+        return started.error();
+    std::shared_ptr<VideoRecording> recording = started.value();
+    m_recording = recording;
+    return recording;
 }
 
 int GstCaptureSource::onNewSample(GstElement *sink, void *self)

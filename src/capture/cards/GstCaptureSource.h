@@ -50,6 +50,11 @@ public:
     QStringList corrections() const override { return m_corrections; }
     // "pipeline: <description>".
     QStringList startNotes() const override { return {QStringLiteral("pipeline: ") + m_description}; }
+    // A branch on the tee records while the preview goes on (GstVideoRecorder); a
+    // recording still running when the source stops is finished first.
+    Result<std::shared_ptr<VideoRecording>> startRecording(const QString &fileName,
+                                                           const RecordingOptions &options) override;
+
     // Frames GStreamer dropped at the frame branch because the slot's reader lagged is
     // counted by the slot (framesDropped()).
 
@@ -68,6 +73,7 @@ private:
     QString m_description;
     QString m_devicePath;
     QStringList m_corrections;
+    std::weak_ptr<VideoRecording> m_recording;
 };
 
 } // namespace sd

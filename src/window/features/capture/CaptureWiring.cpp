@@ -357,6 +357,11 @@ void CaptureWiring::openExaminationFolder()
     }
 }
 
+SoundPlayer *CaptureWiring::sound() const
+{
+    return m_hooks.sound ? m_hooks.sound : m_ownSound.get();
+}
+
 void CaptureWiring::shutdown()
 {
     if (m_shutDown)

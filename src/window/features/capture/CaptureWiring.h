@@ -75,6 +75,9 @@ public:
     VideoPreviewWidget *preview() const;
     QMenu *videoMenu() const;
     const CaptureSettings &settings() const { return m_settings; }
+    // The station's short sounds (the capture sound, the recording tones); null before
+    // setUp().
+    SoundPlayer *sound() const;
     // The picture file of print-image box slot (1..6), empty when the box is empty or
     // its picture came from the record's stored "rpt<N>.jpg".
     QString printSlotFile(int slot) const;

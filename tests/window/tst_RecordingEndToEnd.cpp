@@ -1,0 +1,211 @@
+#include "app/Messages.h"
+#include "app/PasswordHash.h"
+#include "app/SqlStatement.h"
+#include "app/Station.h"
+#include "app/TSystemParams.h"
+#include "capture/CaptureKeys.h"
+#include "records/CurrentExamination.h"
+#include "support/DatabaseFixture.h"
+#include "support/FakeStationServices.h"
+#include "support/MessageRecorder.h"
+#include "support/NewStation.h"
+#include "window/CommandRegistry.h"
+#include "window/StationAssembly.h"
+#include "window/Tmainform.h"
+#include "window/features/recording/VideoRecorderForm.h"
+#include "window/features/records/RecordWiring.h"
+
+#ifdef SONODESK_HAVE_GST
+#include "capture/cards/GstCaptureSource.h"
+#include <gst/gst.h>
+#endif
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+using namespace sd;
+using sd::test::DatabaseFixture;
+
+namespace {
+
+void answerLogin(QObject *context, const QString &password)
+{
+    QTimer::singleShot(0, context, [=] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        if (auto numbers = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox_UserNumber")))
+            numbers->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Password"))->setText(password);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button_Ok")), Qt::LeftButton);
+    });
+}
+
+#ifdef SONODESK_HAVE_GST
+qint64 playedDurationMs(const QString &fileName)
+{
+    GstElement *player = gst_element_factory_make("playbin", nullptr);
+    if (!player)
+        return -1;
+    const QByteArray uri = QUrl::fromLocalFile(fileName).toEncoded();
+    g_object_set(player, "uri", uri.constData(), "video-sink", gst_element_factory_make("fakesink", nullptr),
+                 "audio-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+    gst_element_set_state(player, GST_STATE_PAUSED);
+    qint64 result = -1;
+    if (gst_element_get_state(player, nullptr, nullptr, 10 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS) {
+        gint64 duration = -1;
+        if (gst_element_query_duration(player, GST_FORMAT_TIME, &duration))
+            result = duration / GST_MSECOND;
+    }
+    gst_element_set_state(player, GST_STATE_NULL);
+    gst_object_unref(player);
+    return result;
+}
+#endif
+
+QString slashes(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+// Recording in the whole station: "视频录像" opens the recorder, the foot switch's start
+// action records the shown examination into its recording folder with its tones, the
+// save stores the recording path, and showing another record ends the file first.
+class tst_RecordingEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { PasswordHash::useMinimumCostForTests(); }
+    void cleanup()
+    {
+        Messages::setResponder(nullptr);
+        Messages::setLog(nullptr);
+    }
+    void recordThenNextPatient_data() { DatabaseFixture::addBackendRows(); }
+    void recordThenNextPatient();
+};
+
+void tst_RecordingEndToEnd::recordThenNextPatient()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    if (!GstCaptureSource::ensureGstreamer().ok())
+        QSKIP("GStreamer cannot start here");
+    DatabaseFixture db;
+    SD_OPEN_DATABASE(db, false);
+    test::NewStation setup;
+    const Result<QString> made = setup.make(db);
+    QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().logText()));
+
+    test::MessageRecorder messages{test::MessageRecorder::YesWhenOffered{}};
+    test::FakeStationServices fakes;
+    MainformServices services = fakes.services();
+    services.capture.createBackend = [] {
+        GstSourceSettings settings;
+        settings.sourceDescription =
+            QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1");
+        return std::unique_ptr<CaptureBackend>(std::make_unique<GstCaptureSource>(settings, nullptr));
+    };
+
+    Station station;
+    StationAssembly assembly(station, services);
+    answerLogin(this, QStringLiteral("m"));
+    QVERIFY2(assembly.start(made.value()), qPrintable(messages.texts.join(QLatin1Char('\n'))));
+    Tmainform &window = *assembly.window();
+    CurrentExamination &examination = *assembly.records().examination();
+    QTRY_VERIFY_WITH_TIMEOUT(examination.isOpen(), 10000);
+    const qlonglong id = examination.id();
+    const QString videoFolder = examination.videoFolder();
+    QVERIFY(!videoFolder.isEmpty());
+    QVERIFY(slashes(videoFolder) != slashes(examination.imageFolder()));
+
+    CommandRegistry &commands = window.commands();
+    QVERIFY(commands.action(QStringLiteral("TB_Record"))->isEnabled());
+    commands.action(QStringLiteral("TB_Record"))->trigger();
+    auto *form = window.findChild<VideoRecorderForm *>(QStringLiteral("TRecordForm"));
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    form->hide();
+
+    // The foot switch's start: tones, the window at its place, recording.
+    QTRY_VERIFY_WITH_TIMEOUT(commands.action(QStringLiteral("ActRecord_Start"))->isEnabled(), 5000);
+    QVERIFY(!commands.action(QStringLiteral("ActRecord_Stop"))->isEnabled());
+    fakes.sound.journal.clear();
+    commands.action(QStringLiteral("ActRecord_Start"))->trigger();
+    QVERIFY(form->isRecording());
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->pos(), QPoint(1, 560));
+    QVERIFY(!commands.action(QStringLiteral("ActRecord_Start"))->isEnabled());
+    QVERIFY(commands.action(QStringLiteral("ActRecord_Stop"))->isEnabled());
+    QVERIFY(examination.unsaved());
+    QTRY_COMPARE_WITH_TIMEOUT(fakes.sound.journal,
+                              (QStringList{QStringLiteral("tone 900 400"), QStringLiteral("tone 900 100"),
+                                           QStringLiteral("tone 900 100")}),
+                              3000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("正在录像"), 5000);
+    QTest::qWait(1200);
+
+    // The save stores the recording path with the record.
+    commands.action(QStringLiteral("TB_Save"))->trigger();
+    QVERIFY2(!examination.unsaved(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
+    {
+        SqlStatement row(db.connection(), QStringLiteral("row"), QStringLiteral("SELECT RecordPath FROM patient WHERE id = :id"));
+        row.bind(QStringLiteral("id"), id);
+        QVERIFY(row.exec().ok());
+        QVERIFY(row.next());
+        const QString stored = slashes(row.text(QStringLiteral("RecordPath")));
+        QVERIFY(!stored.isEmpty());
+        QVERIFY2(slashes(videoFolder).endsWith(stored), qPrintable(stored + QStringLiteral(" / ") + videoFolder));
+    }
+    QVERIFY(form->isRecording());
+
+    // Another record: the file ends first, complete, in the first record's folder.
+    commands.action(QStringLiteral("TB_New"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(examination.isOpen() && examination.id() != id, 10000);
+    QVERIFY(!form->isRecording());
+    const QStringList files = QDir(videoFolder).entryList(QDir::Files);
+    QCOMPARE(files.size(), qsizetype(1));
+    // The station's card type gives the extension.
+    const int cardType = station.settings().read(captureKeys().cardType).valueOr(0);
+    QVERIFY2(files.first().endsWith(RecordingFiles::extensionFor(cardType)), qPrintable(files.first()));
+    QVERIFY(playedDurationMs(QDir(videoFolder).filePath(files.first())) >= 500);
+    QVERIFY(QDir(examination.videoFolder()).entryList(QDir::Files).isEmpty());
+
+    // The stop action with a new recording of the new record.
+    commands.action(QStringLiteral("ActRecord_Start"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("正在录像"), 5000);
+    fakes.sound.journal.clear();
+    QSignalSpy finished(form, &VideoRecorderForm::finished);
+    commands.action(QStringLiteral("ActRecord_Stop"))->trigger();
+    QVERIFY(!form->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
+    QVERIFY(finished.first().at(1).value<Status>().ok());
+    QTRY_COMPARE_WITH_TIMEOUT(fakes.sound.journal, QStringList(3, QStringLiteral("tone 900 100")), 3000);
+    QCOMPARE(QDir(examination.videoFolder()).entryList(QDir::Files).size(), qsizetype(1));
+
+    // A recording running at exit is finished with the station.
+    commands.action(QStringLiteral("ActRecord_Start"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("正在录像"), 5000);
+    const QString lastFile = form->fileName();
+    commands.action(QStringLiteral("TB_Exit"))->trigger();
+    QTRY_VERIFY(!window.isVisible());
+    assembly.closeWindow();
+    QVERIFY(playedDurationMs(lastFile) >= 0);
+#endif
+}
+
+QTEST_MAIN(tst_RecordingEndToEnd)
+#include "tst_RecordingEndToEnd.moc"

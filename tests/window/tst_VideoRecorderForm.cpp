@@ -1,0 +1,274 @@
+#include "app/Messages.h"
+#include "app/RunLog.h"
+#include "capture/SyntheticCaptureSource.h"
+#include "support/MessageRecorder.h"
+#include "window/features/recording/VideoRecorderForm.h"
+
+#ifdef SONODESK_HAVE_GST
+#include "capture/cards/GstCaptureSource.h"
+#include <gst/gst.h>
+#endif
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using namespace sd;
+
+namespace {
+
+#ifdef SONODESK_HAVE_GST
+std::unique_ptr<CaptureBackend> livePattern()
+{
+    GstSourceSettings settings;
+    settings.sourceDescription =
+        QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1");
+    return std::make_unique<GstCaptureSource>(settings, nullptr);
+}
+
+// The duration a fresh player reads from the file, in ms; -1 when it does not open.
+qint64 playedDurationMs(const QString &fileName)
+{
+    GstElement *player = gst_element_factory_make("playbin", nullptr);
+    if (!player)
+        return -1;
+    const QByteArray uri = QUrl::fromLocalFile(fileName).toEncoded();
+    g_object_set(player, "uri", uri.constData(), "video-sink", gst_element_factory_make("fakesink", nullptr),
+                 "audio-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+    gst_element_set_state(player, GST_STATE_PAUSED);
+    qint64 result = -1;
+    if (gst_element_get_state(player, nullptr, nullptr, 10 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS) {
+        gint64 duration = -1;
+        if (gst_element_query_duration(player, GST_FORMAT_TIME, &duration))
+            result = duration / GST_MSECOND;
+    }
+    gst_element_set_state(player, GST_STATE_NULL);
+    gst_object_unref(player);
+    return result;
+}
+#endif
+
+qint64 labelMs(const QString &text)
+{
+    const QTime time = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
+    return time.isValid() ? time.msecsSinceStartOfDay() : -1;
+}
+
+// The recorder on a back end, with a recording folder and a fixed clock.
+struct RecorderFixture
+{
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("video/20260105/0001"));
+    std::unique_ptr<CaptureBackend> backend;
+    int cardType = 3;
+    QTime now{9, 5, 7};
+    int edits = 0;
+    RunLog log;
+    std::unique_ptr<VideoRecorderForm> form;
+
+    explicit RecorderFixture(std::unique_ptr<CaptureBackend> source)
+        : backend(std::move(source))
+    {
+        QDir().mkpath(folder);
+        VideoRecorderForm::Context context;
+        context.backend = [this] { return backend.get(); };
+        context.folder = [this] { return folder; };
+        context.cardType = [this] { return cardType; };
+        context.clock = [this] { return now; };
+        context.recordEdited = [this] { ++edits; };
+        context.log = &log;
+        form = std::make_unique<VideoRecorderForm>(std::move(context));
+    }
+    QStringList files() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+};
+
+} // namespace
+
+class tst_VideoRecorderForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void recordingPlaysAsLongAsTheLabelSays_data();
+    void recordingPlaysAsLongAsTheLabelSays();
+    void twoStartsInOneSecondKeepBoth();
+    void pauseStopsTheClockAndTheFile();
+    void refusedStartsSayWhyAndLeaveNothing_data();
+    void refusedStartsSayWhyAndLeaveNothing();
+    void finishNowCompletesTheFile();
+};
+
+void tst_VideoRecorderForm::initTestCase()
+{
+#ifdef SONODESK_HAVE_GST
+    if (!GstCaptureSource::ensureGstreamer().ok())
+        QSKIP("GStreamer cannot start here");
+#endif
+}
+
+void tst_VideoRecorderForm::recordingPlaysAsLongAsTheLabelSays_data()
+{
+    QTest::addColumn<int>("cardType");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("type 3") << 3 << "090507.avi";
+    QTest::newRow("type 0") << 0 << "090507.wmv";
+}
+
+void tst_VideoRecorderForm::recordingPlaysAsLongAsTheLabelSays()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    QFETCH(int, cardType);
+    QFETCH(QString, name);
+    RecorderFixture fixture(livePattern());
+    QVERIFY(fixture.backend->initialise().ok());
+    fixture.cardType = cardType;
+    VideoRecorderForm &form = *fixture.form;
+    form.show();
+    QVERIFY(form.startButton->isEnabled());
+    QVERIFY(!form.pauseButton->isEnabled());
+    QVERIFY(!form.stopButton->isEnabled());
+
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
+    QVERIFY(form.isRecording());
+    QCOMPARE(fixture.edits, 1); // the save stores the recording path
+    QVERIFY(!form.startButton->isEnabled());
+    QVERIFY(form.stopButton->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), QStringLiteral("正在录像"), 5000);
+    QTest::qWait(2600);
+    QSignalSpy finished(&form, &VideoRecorderForm::finished);
+    QTest::mouseClick(form.stopButton, Qt::LeftButton);
+    QVERIFY(!form.stopButton->isEnabled()); // until the file is complete
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
+    QCOMPARE(form.statusText(), QStringLiteral("已停止"));
+    QVERIFY(form.startButton->isEnabled());
+    QVERIFY(!form.pauseButton->isEnabled());
+
+    QCOMPARE(fixture.files(), QStringList{name});
+    // The label shows the recorded time in whole seconds.
+    QCOMPARE(labelMs(form.elapsedText()), form.elapsedMs() / 1000 * 1000);
+    const qint64 played = playedDurationMs(QDir(fixture.folder).filePath(name));
+    QVERIFY2(qAbs(played - form.elapsedMs()) < 1000,
+             qPrintable(QStringLiteral("played %1 ms, recorded %2 ms").arg(played).arg(form.elapsedMs())));
+#endif
+}
+
+void tst_VideoRecorderForm::twoStartsInOneSecondKeepBoth()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    RecorderFixture fixture(livePattern());
+    QVERIFY(fixture.backend->initialise().ok());
+    VideoRecorderForm &form = *fixture.form;
+    for (int i = 0; i < 2; ++i) {
+        form.startRecording();
+        QVERIFY(form.isRecording());
+        QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), QStringLiteral("正在录像"), 5000);
+        QSignalSpy finished(&form, &VideoRecorderForm::finished);
+        form.stopRecording();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
+        QVERIFY(finished.first().at(1).value<Status>().ok());
+    }
+    QCOMPARE(fixture.files(), (QStringList{QStringLiteral("090507.avi"), QStringLiteral("090507_1.avi")}));
+    for (const QString &name : fixture.files())
+        QVERIFY2(playedDurationMs(QDir(fixture.folder).filePath(name)) >= 0, qPrintable(name));
+#endif
+}
+
+void tst_VideoRecorderForm::pauseStopsTheClockAndTheFile()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    RecorderFixture fixture(livePattern());
+    QVERIFY(fixture.backend->initialise().ok());
+    VideoRecorderForm &form = *fixture.form;
+    form.startRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), QStringLiteral("正在录像"), 5000);
+    QTest::qWait(1200);
+    QTest::mouseClick(form.pauseButton, Qt::LeftButton);
+    QCOMPARE(form.pauseButton->text(), QStringLiteral("继续录象"));
+    QCOMPARE(form.statusText(), QStringLiteral("已暂停"));
+    const qint64 atPause = form.elapsedMs();
+    QTest::qWait(1500);
+    QCOMPARE(form.elapsedMs(), atPause);
+    QTest::mouseClick(form.pauseButton, Qt::LeftButton);
+    QCOMPARE(form.pauseButton->text(), QStringLiteral("暂停录象"));
+    QCOMPARE(form.statusText(), QStringLiteral("正在录像"));
+    QTest::qWait(1200);
+    QSignalSpy finished(&form, &VideoRecorderForm::finished);
+    form.stopRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
+    const qint64 played = playedDurationMs(QDir(fixture.folder).filePath(QStringLiteral("090507.avi")));
+    QVERIFY2(qAbs(played - form.elapsedMs()) < 1000,
+             qPrintable(QStringLiteral("played %1 ms, recorded %2 ms").arg(played).arg(form.elapsedMs())));
+#endif
+}
+
+void tst_VideoRecorderForm::refusedStartsSayWhyAndLeaveNothing_data()
+{
+    QTest::addColumn<bool>("withFolder");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no recording folder") << false << true << "没有录像目录,无法录像";
+    QTest::newRow("source cannot record") << true << true << "当前视频源不支持录像";
+    QTest::newRow("no live video") << true << false << "录像失败";
+}
+
+void tst_VideoRecorderForm::refusedStartsSayWhyAndLeaveNothing()
+{
+    QFETCH(bool, withFolder);
+    QFETCH(bool, running);
+    QFETCH(QString, message);
+    // The demonstration source has frames but no pipeline to record from.
+    RecorderFixture fixture(std::make_unique<SyntheticCaptureSource>());
+    if (running)
+        QVERIFY(fixture.backend->initialise().ok());
+    if (!withFolder)
+        QVERIFY(QDir(fixture.folder).removeRecursively());
+    test::MessageRecorder messages;
+    VideoRecorderForm &form = *fixture.form;
+    form.startRecording();
+    QCOMPARE(messages.texts, QStringList{message});
+    QCOMPARE(messages.requests.first().title, QStringLiteral("录像控制"));
+    QVERIFY(!form.isRecording());
+    QCOMPARE(form.statusText(), QStringLiteral("已停止"));
+    QVERIFY(form.startButton->isEnabled());
+    QCOMPARE(fixture.edits, 0);
+    if (withFolder)
+        QCOMPARE(fixture.files(), QStringList{});
+    QVERIFY(!QFileInfo::exists(fixture.dir.filePath(QStringLiteral("090507.avi"))));
+}
+
+void tst_VideoRecorderForm::finishNowCompletesTheFile()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    RecorderFixture fixture(livePattern());
+    QVERIFY(fixture.backend->initialise().ok());
+    VideoRecorderForm &form = *fixture.form;
+    QSignalSpy changed(&form, &VideoRecorderForm::recordingChanged);
+    form.startRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), QStringLiteral("正在录像"), 5000);
+    QTest::qWait(1000);
+    form.finishNow(); // another record is shown
+    QVERIFY(!form.isRecording());
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last().first().toBool(), false);
+    QVERIFY(playedDurationMs(QDir(fixture.folder).filePath(QStringLiteral("090507.avi"))) >= 500);
+    QVERIFY(fixture.backend->isRunning());
+#endif
+}
+
+QTEST_MAIN(tst_VideoRecorderForm)
+#include "tst_VideoRecorderForm.moc"
