@@ -293,4 +293,15 @@ bool ReportEditorCommands::pasteRequest(const QString &payload)
     return true;
 }
 
+void ReportEditorCommands::serveMenuCommand(ReportEditorMenu::Command command, QObject *receiver,
+                                            std::function<void()> run)
+{
+    m_menu->action(command)->setEnabled(true);
+    connect(m_menu, &ReportEditorMenu::commandTriggered, receiver,
+            [command, run = std::move(run)](ReportEditorMenu::Command triggered) {
+                if (triggered == command)
+                    run();
+            });
+}
+
 } // namespace sd

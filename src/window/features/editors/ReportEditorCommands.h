@@ -48,6 +48,10 @@ public:
     static ReportEditorCommands *create(Tmainform &window, Station &station, ReportEditorWiring &editors);
 
     ReportEditorMenu *menu() const { return m_menu; }
+    // A feature that serves one of the menu's commands (the phrase library editor for
+    // "打开智能词库") takes it: the item is enabled and run is called on its trigger,
+    // while receiver lives.
+    void serveMenuCommand(ReportEditorMenu::Command command, QObject *receiver, std::function<void()> run);
     ReportFormatToolBar *toolBar() const { return m_toolBar; }
     // "输入法" of the tool bar.
     QAction *inputMethodAction() const { return m_inputMethod; }

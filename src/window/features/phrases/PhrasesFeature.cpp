@@ -126,12 +126,9 @@ void PhrasesFeature::attach(FeatureContext &context)
     // each time, so that it always starts from what the file holds.
     if (commands && commands->menu()) {
         // The editors leave the item off until the library editor is in the station.
-        commands->menu()->action(ReportEditorMenu::Command::OpenPhraseLibrary)->setEnabled(true);
         Station &station = context.station;
-        QObject::connect(commands->menu(), &ReportEditorMenu::commandTriggered, commands->menu(),
-                         [&station, owner](ReportEditorMenu::Command command) {
-                             if (command != ReportEditorMenu::Command::OpenPhraseLibrary)
-                                 return;
+        commands->serveMenuCommand(ReportEditorMenu::Command::OpenPhraseLibrary, commands->menu(),
+                         [&station, owner] {
                              const Result<QString> path =
                                  StoredPath::toNative(station.folder(), ReportEditorCommands::phraseLibraryFile());
                              if (!path) {
