@@ -21,6 +21,10 @@
 
 using namespace sd;
 
+#ifdef SONODESK_HAVE_GST
+#include "support/PlayedDuration.h"
+#endif
+
 namespace {
 
 #ifdef SONODESK_HAVE_GST
@@ -32,26 +36,7 @@ std::unique_ptr<CaptureBackend> livePattern()
     return std::make_unique<GstCaptureSource>(settings, nullptr);
 }
 
-// The duration a fresh player reads from the file, in ms; -1 when it does not open.
-qint64 playedDurationMs(const QString &fileName)
-{
-    GstElement *player = gst_element_factory_make("playbin", nullptr);
-    if (!player)
-        return -1;
-    const QByteArray uri = QUrl::fromLocalFile(fileName).toEncoded();
-    g_object_set(player, "uri", uri.constData(), "video-sink", gst_element_factory_make("fakesink", nullptr),
-                 "audio-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
-    gst_element_set_state(player, GST_STATE_PAUSED);
-    qint64 result = -1;
-    if (gst_element_get_state(player, nullptr, nullptr, 10 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS) {
-        gint64 duration = -1;
-        if (gst_element_query_duration(player, GST_FORMAT_TIME, &duration))
-            result = duration / GST_MSECOND;
-    }
-    gst_element_set_state(player, GST_STATE_NULL);
-    gst_object_unref(player);
-    return result;
-}
+using test::playedDurationMs;
 #endif
 
 qint64 labelMs(const QString &text)
