@@ -50,4 +50,41 @@ Result<int> sp_PrintCountAutoInc(DbConnection &connection, const QString &csid)
     return changed;
 }
 
+Result<QString> sp_tmpCap_Add_update(DbConnection &connection, const QString &tmpAccnu, const QString &tname,
+                                     const QString &tmppath, int imgCont, const QString &workRoom, bool used,
+                                     const QDateTime &now)
+{
+    DbTransaction transaction(connection);
+    if (!transaction.began())
+        return transaction.began().error();
+    SqlStatement update(connection, QStringLiteral("sp_tmpCap_Add_update"),
+                        QStringLiteral("UPDATE tmpCap SET tname = :tname, tmppath = :tmppath, imgCont = :imgCont, "
+                                       "WorkRoom = :WorkRoom, used = :used WHERE tmpAccnu = :tmpAccnu"));
+    update.bindText(QStringLiteral("tname"), tname)
+        .bindText(QStringLiteral("tmppath"), tmppath)
+        .bind(QStringLiteral("imgCont"), imgCont)
+        .bindText(QStringLiteral("WorkRoom"), workRoom)
+        .bindBit(QStringLiteral("used"), used)
+        .bindText(QStringLiteral("tmpAccnu"), tmpAccnu);
+    if (Status ran = update.exec(); !ran)
+        return ran.error();
+    if (update.rowsAffected() == 0) {
+        SqlStatement insert(connection, QStringLiteral("sp_tmpCap_Add_update insert"),
+                            QStringLiteral("INSERT INTO tmpCap (tmpAccnu, tname, tmppath, imgCont, WorkRoom, used, tdate) "
+                                           "VALUES (:tmpAccnu, :tname, :tmppath, :imgCont, :WorkRoom, :used, :tdate)"));
+        insert.bindText(QStringLiteral("tmpAccnu"), tmpAccnu)
+            .bindText(QStringLiteral("tname"), tname)
+            .bindText(QStringLiteral("tmppath"), tmppath)
+            .bind(QStringLiteral("imgCont"), imgCont)
+            .bindText(QStringLiteral("WorkRoom"), workRoom)
+            .bindBit(QStringLiteral("used"), used)
+            .bindDate(QStringLiteral("tdate"), now);
+        if (Status ran = insert.exec(); !ran)
+            return ran.error();
+    }
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return tmpAccnu;
+}
+
 } // namespace sd::DbProcedures

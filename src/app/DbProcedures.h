@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace sd {
@@ -29,6 +30,15 @@ Result<int> sp_cleareCapAndWriteStatus(DbConnection &connection, const QString &
 // one, in one statement, so that two stations printing at once both count. Returns the
 // rows changed (0: no such record).
 Result<int> sp_PrintCountAutoInc(DbConnection &connection, const QString &csid);
+
+// The background entry tmpAccnu (`tmpCap`) takes the values given, when it exists;
+// otherwise it is inserted with them and tdate = now (local time). An insert that
+// meets the key's unique index (another station inserted it meanwhile) fails with
+// DbDuplicateKey and changes nothing: this never re-points another station's entry to
+// a new folder. Returns tmpAccnu (`@out_tgid`).
+Result<QString> sp_tmpCap_Add_update(DbConnection &connection, const QString &tmpAccnu, const QString &tname,
+                                     const QString &tmppath, int imgCont, const QString &workRoom, bool used,
+                                     const QDateTime &now);
 
 } // namespace DbProcedures
 

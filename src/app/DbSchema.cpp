@@ -82,7 +82,8 @@ const Table tables[] = {
      "StudyUID:S128,AE_Title:S64"},
     {"ReceivedImg",
      "ID:I,PatientID:S64,name:S255,sex:S16,ExamDateTime:D,ImgPath:S500,Readed:B,StudyUID:S128,WorkRoomName:S50"},
-    {"tmpcap", "id:I,tmpAccnu:S50,tmppath:S500,tname:S255,imgCont:N,used:B"},
+    // Background capture entries; tdate is the creation time the station writes (local).
+    {"tmpcap", "id:I,tmpAccnu:S50,tmppath:S500,tname:S255,imgCont:N,used:B,WorkRoom:S50,tdate:D"},
     // Hospital interfaces.
     {"interface_patient", "id:I,gid:S50"},
     {"Interface_study", "id:I,patientid:S50,Studyid:S50,accnu:S50"},
@@ -181,6 +182,23 @@ const Index indexes[] = {
     {"ix_csdoctor_number", "csdoctor", "工号"},
     {"ix_changjianbingbian_fid", "常见病变", "fid"},
     {"ix_zangqiliebiao1_part", "脏器列表1", "脏器"},
+};
+
+// Keys that should be unique: unique where the rows allow it, else a plain index of the
+// same column (an older database that already holds the same key twice keeps working).
+struct KeyIndex
+{
+    const char *unique;
+    const char *plain;
+    const char *table;
+    const char *column;
+};
+
+const KeyIndex keyIndexes[] = {
+    {"ux_patient_csid", "ix_patient_csid", "patient", "csid"},
+    // A background entry's key is also its folder name: two stations never share one
+    // (version 3).
+    {"ux_tmpcap_tmpaccnu", "ix_tmpcap_tmpaccnu", "tmpcap", "tmpAccnu"},
 };
 
 QString columnType(const QString &code, DbProvider provider)
@@ -284,6 +302,20 @@ Result<bool> addDemoRow(DbConnection &connection, const QString &table, const QS
     if (Status ran = insert.exec(); !ran)
         return ran.error();
     return true;
+}
+
+// True when key's table exists and holds one key value in several rows.
+Result<bool> hasDuplicates(DbConnection &connection, const KeyIndex &key)
+{
+    Result<bool> present = exists(connection, QStringLiteral("table"), QString::fromUtf8(key.table));
+    if (!present || !present.value())
+        return present;
+    SqlStatement clash(connection, QStringLiteral("keyClash ") + QString::fromUtf8(key.unique),
+                       QStringLiteral("SELECT count(*) AS n FROM (SELECT %1 FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 HAVING count(*) > 1) c")
+                           .arg(QString::fromUtf8(key.column), QString::fromUtf8(key.table)));
+    if (Status ran = clash.exec(); !ran)
+        return ran.error();
+    return clash.next() && clash.integer(QStringLiteral("n")) > 0;
 }
 
 Result<int> addDemoRows(DbConnection &connection, const QString &folder)
@@ -443,18 +475,15 @@ Result<Report> create(DbConnection &connection, bool demo, const QString &demoFo
     const DbProvider provider = connection.provider();
 
     if (report.versionBefore < currentVersion) {
-        // A database made by another tool may already hold examinations with clashing
-        // numbers; there the number index cannot be unique.
-        Result<bool> hadPatient = exists(connection, QStringLiteral("table"), QStringLiteral("patient"));
-        if (!hadPatient)
-            return hadPatient.error();
-        bool csidUnique = true;
-        if (hadPatient.value()) {
-            SqlStatement clash(connection, QStringLiteral("csidClash"),
-                               QStringLiteral("SELECT count(*) AS n FROM (SELECT csid FROM patient GROUP BY csid HAVING count(*) > 1) c"));
-            if (Status ran = clash.exec(); !ran)
-                return ran.error();
-            csidUnique = !(clash.next() && clash.integer(QStringLiteral("n")) > 0);
+        // A database made by another tool may already hold rows with clashing keys
+        // (examination numbers, background entries); there the key's index cannot be
+        // unique and stays plain.
+        QList<bool> keyUnique;
+        for (const KeyIndex &key : keyIndexes) {
+            Result<bool> clashes = hasDuplicates(connection, key);
+            if (!clashes)
+                return clashes.error();
+            keyUnique.append(!clashes.value());
         }
 
         for (const Table &table : tables) {
@@ -499,11 +528,14 @@ Result<Report> create(DbConnection &connection, bool demo, const QString &demoFo
             report.created.append(QStringLiteral("view ") + name);
         }
         QList<Index> all(std::begin(indexes), std::end(indexes));
-        const bool haveUnique = exists(connection, QStringLiteral("index"), QStringLiteral("ux_patient_csid")).valueOr(false);
-        const bool haveplain = exists(connection, QStringLiteral("index"), QStringLiteral("ix_patient_csid")).valueOr(false);
         QList<QPair<Index, bool>> toCreate;
-        if (!haveUnique && !haveplain)
-            toCreate.append({csidUnique ? Index{"ux_patient_csid", "patient", "csid"} : Index{"ix_patient_csid", "patient", "csid"}, csidUnique});
+        for (qsizetype k = 0; k < qsizetype(std::size(keyIndexes)); ++k) {
+            const KeyIndex &key = keyIndexes[k];
+            const bool haveUnique = exists(connection, QStringLiteral("index"), QString::fromUtf8(key.unique)).valueOr(false);
+            const bool havePlain = exists(connection, QStringLiteral("index"), QString::fromUtf8(key.plain)).valueOr(false);
+            if (!haveUnique && !havePlain)
+                toCreate.append({Index{keyUnique.at(k) ? key.unique : key.plain, key.table, key.column}, keyUnique.at(k)});
+        }
         for (const Index &index : all)
             toCreate.append({index, false});
         for (const auto &[index, unique] : toCreate) {

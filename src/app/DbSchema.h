@@ -15,7 +15,8 @@ class DbConnection;
 namespace DbSchema {
 
 // 2: indexes of the quick-search columns.
-constexpr int currentVersion = 2;
+// 3: background entries (tmpcap) get their room, creation time and unique key.
+constexpr int currentVersion = 3;
 
 struct Report
 {

@@ -19,8 +19,10 @@ private Q_SLOTS:
     void secondRunChangesNothing();
     void userViewShowsRights_data() { DatabaseFixture::addBackendRows(); }
     void userViewShowsRights();
-    void legacyDuplicateNumbersKeepPlainIndex_data() { DatabaseFixture::addBackendRows(); }
+    void legacyDuplicateNumbersKeepPlainIndex_data();
     void legacyDuplicateNumbersKeepPlainIndex();
+    void backgroundEntriesUpgraded_data() { DatabaseFixture::addBackendRows(); }
+    void backgroundEntriesUpgraded();
     void quickSearchColumnsIndexed_data();
     void quickSearchColumnsIndexed();
     void userNumbersUnique_data() { DatabaseFixture::addBackendRows(); }
@@ -108,20 +110,76 @@ void tst_DbSchema::userViewShowsRights()
     QVERIFY(view.has(QStringLiteral("B_CanUseSecondPwd")));
 }
 
+void tst_DbSchema::legacyDuplicateNumbersKeepPlainIndex_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("legacyTable");
+    QTest::addColumn<QString>("legacyRows");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("unique");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        QTest::addRow("%s/examination numbers", b.constData())
+            << backend << QStringLiteral("CREATE TABLE patient (id integer, csid varchar(255), name varchar(255))")
+            << QStringLiteral("INSERT INTO patient (id, csid, name) VALUES (1, 'cs-1', 'a'), (2, 'cs-1', 'b')")
+            << QStringLiteral("ix_patient_csid") << QStringLiteral("ux_patient_csid");
+        QTest::addRow("%s/background entries", b.constData())
+            << backend << QStringLiteral("CREATE TABLE tmpcap (id integer, tmpAccnu varchar(50), tname varchar(255))")
+            << QStringLiteral("INSERT INTO tmpcap (id, tmpAccnu, tname) VALUES (1, 'cs0305090702', 'a'), (2, 'cs0305090702', 'b')")
+            << QStringLiteral("ix_tmpcap_tmpaccnu") << QStringLiteral("ux_tmpcap_tmpaccnu");
+    }
+}
+
 void tst_DbSchema::legacyDuplicateNumbersKeepPlainIndex()
 {
+    QFETCH(QString, legacyTable);
+    QFETCH(QString, legacyRows);
+    QFETCH(QString, plain);
+    QFETCH(QString, unique);
     DatabaseFixture fixture;
     SD_OPEN_DATABASE(fixture, false);
     DbConnection &db = fixture.connection();
-    SqlStatement legacy(db, QStringLiteral("legacy"), QStringLiteral("CREATE TABLE patient (id integer, csid varchar(255), name varchar(255))"));
+    SqlStatement legacy(db, QStringLiteral("legacy"), legacyTable);
     QVERIFY(legacy.exec().ok());
-    SqlStatement rows(db, QStringLiteral("rows"), QStringLiteral("INSERT INTO patient (id, csid, name) VALUES (1, 'cs-1', 'a'), (2, 'cs-1', 'b')"));
+    SqlStatement rows(db, QStringLiteral("rows"), legacyRows);
     QVERIFY(rows.exec().ok());
     const Result<DbSchema::Report> report = DbSchema::create(db);
     QVERIFY2(report.ok(), report.ok() ? "" : qPrintable(report.error().logText()));
     const QStringList objects = DbSchema::objects(db).valueOr({});
-    QVERIFY(objects.contains(QStringLiteral("index ix_patient_csid")));
-    QVERIFY(!objects.contains(QStringLiteral("index ux_patient_csid")));
+    QVERIFY(objects.contains(QStringLiteral("index ") + plain));
+    QVERIFY(!objects.contains(QStringLiteral("index ") + unique));
+}
+
+void tst_DbSchema::backgroundEntriesUpgraded()
+{
+    DatabaseFixture fixture;
+    SD_OPEN_DATABASE(fixture, false);
+    DbConnection &db = fixture.connection();
+    // The entries table as version 2 made it, with an entry.
+    SqlStatement older(db, QStringLiteral("older"),
+                       QStringLiteral("CREATE TABLE tmpcap (id integer, tmpAccnu varchar(50), tmppath varchar(500), "
+                                      "tname varchar(255), imgCont integer, used integer)"));
+    QVERIFY(older.exec().ok());
+    SqlStatement row(db, QStringLiteral("row"),
+                     QStringLiteral("INSERT INTO tmpcap (id, tmpAccnu, tmppath, tname, imgCont, used) "
+                                    "VALUES (1, 'cs0101080000', '\\2024\\01\\01\\cs0101080000', 'a', 2, 1)"));
+    QVERIFY(row.exec().ok());
+    const Result<DbSchema::Report> report = DbSchema::create(db);
+    QVERIFY2(report.ok(), report.ok() ? "" : qPrintable(report.error().logText()));
+    QVERIFY(report.value().created.contains(QStringLiteral("column tmpcap.WorkRoom")));
+    QVERIFY(report.value().created.contains(QStringLiteral("column tmpcap.tdate")));
+    QVERIFY(DbSchema::objects(db).valueOr({}).contains(QStringLiteral("index ux_tmpcap_tmpaccnu")));
+    // The entry is kept, and its key can no longer be inserted a second time.
+    SqlStatement again(db, QStringLiteral("again"),
+                       QStringLiteral("INSERT INTO tmpcap (tmpAccnu, tname, WorkRoom, tdate) VALUES ('cs0101080000', 'b', 'r', "
+                                      "'2024-01-01 08:00:00')"));
+    const Status refused = again.exec();
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.error().code, ErrorCode::DbDuplicateKey);
+    SqlStatement kept(db, QStringLiteral("kept"), QStringLiteral("SELECT tname, imgCont FROM tmpcap WHERE tmpAccnu = 'cs0101080000'"));
+    QVERIFY(kept.exec().ok() && kept.next());
+    QCOMPARE(kept.text(QStringLiteral("tname")), QStringLiteral("a"));
+    QCOMPARE(kept.integer(QStringLiteral("imgCont")), 2);
 }
 
 void tst_DbSchema::quickSearchColumnsIndexed_data()
