@@ -55,8 +55,6 @@ struct StationKeys : SettingGroup
                                     StartUp};
     BoolSetting useTabSymbols{*this, "/config/RightTab", "B_UseTab_TeShuFuHao", false, "显示特殊符号页", StartUp};
     BoolSetting useTabRegistration{*this, "/config/RightTab", "B_UseTab_DengJiInfo", false, "显示登记信息页", StartUp};
-    BoolSetting showBackgroundCapture{*this, "/config/RightTab", "B_useTitleOpenHouTaiCap", true, "显示后台图像页",
-                                      StartUp};
 
     BoolSetting useExtraMemo{*this, "/config/CustomUI", "B_useExFiedNvarchar0", false, "使用扩展备注", StartUp};
     TextSetting extraMemoCaption{*this, "/config/CustomUI", "ExFiedNvarchar0", "", "扩展备注标题", StartUp};

@@ -17,7 +17,6 @@ struct CaptureKeys : SettingGroup
     IntSetting capacity{*this, "/config/Capture", "capcont", 40, {1, 100000}, "采集图像数", StartUp};
     BoolSetting captureBeep{*this, "/config/Capture", "Cap_Beep", false, "采集时提示音", StartUp};
     BoolSetting beepUseSpeaker{*this, "/config/Capture", "B_BeepUseSpeaker", false, "提示音使用机箱喇叭", StartUp};
-    BoolSetting useBackgroundCapture{*this, "/config/Capture", "UseHouTaiCap", false, "启用后台采集", StartUp};
     BoolSetting footSwitchToBackground{*this, "/config/Capture", "FootSwichHouTai", false, "脚踏采集到后台", StartUp};
     IntSetting debounceMs{*this, "/config/Capture", "I_CapDebounce", 300, {0, 10000}, "两次采集的最短间隔(毫秒)"};
     IntSetting captureDelayMs{*this, "/config/video", "ds_iCapDelay", 800, {0, 60000}, "采集延时(毫秒)", StartUp};

@@ -1,5 +1,6 @@
 #include "window/FeatureList.h"
 
+#include "window/features/bgcapture/BackgroundCaptureFeature.h"
 #include "window/features/capture/CaptureFeature.h"
 #include "window/features/editors/EditorsFeature.h"
 #include "window/features/inputmethod/InputMethodFeature.h"
@@ -29,6 +30,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<PrintSetupFeature>());
     features.push_back(std::make_unique<PrintingFeature>());
     features.push_back(std::make_unique<CaptureFeature>());
+    features.push_back(std::make_unique<BackgroundCaptureFeature>());
     features.push_back(std::make_unique<RecordingFeature>());
     return features;
 }

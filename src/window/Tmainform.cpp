@@ -215,8 +215,6 @@ Status Tmainform::create()
     if (m_settings.value(fileTransferKeys().mountSharePathOnStart))
         connectServerShare();
 
-    m_menus->setBackgroundCaptureCheckShown(m_settings.value(stationKeys().showBackgroundCapture));
-
     m_trimMemory = m_settings.value(stationKeys().autoFreeMemory);
     if (m_settings.value(stationKeys().autoFreeMemory))
         m_timers->FreeMemoryTime->start();
@@ -236,7 +234,6 @@ void Tmainform::applyToolbarSettings()
     m_commands->setVisible(QStringLiteral("TB_CeLiang"), rules.measurement);
     m_commands->setVisible(QStringLiteral("TB_Exit"), rules.exit);
     m_commands->setVisible(QStringLiteral("TB_DirectPrint"), m_settings.value(printKeys().showDirectPrintButton));
-    m_commands->setVisible(QStringLiteral("TB_HuanChong"), m_settings.value(captureKeys().useBackgroundCapture));
 }
 
 void Tmainform::applyTabSettings()
@@ -350,7 +347,6 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     const int quick = m_quickPanel->isHidden() ? 0 : m_quickPanel->sizeHint().width();
     m_splitter->setSizes({m_settings.value(stationKeys().mainSplitter) - quick, quick,
                           total - m_settings.value(stationKeys().mainSplitter)});
-    m_rightPanel->setTabShown(RightPanel::BackgroundImages, m_settings.value(stationKeys().showBackgroundCapture));
     m_rightPanel->selectFirst();
     if (createFirstRecord) {
         connect(m_timers->Timer_FirstCreateNew, &QTimer::timeout, this, std::move(createFirstRecord));

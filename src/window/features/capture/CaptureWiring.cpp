@@ -20,6 +20,7 @@
 #include "capture/DemoCaptureSource.h"
 #include "capture/PrintImageBox.h"
 #include "capture/PrintImageSlots.h"
+#include "capture/PictureTransfer.h"
 #include "capture/ThumbnailStrip.h"
 #include "capture/VideoPreviewWidget.h"
 #include "platform/DesktopOpener.h"
@@ -228,15 +229,16 @@ void CaptureWiring::setUp()
         m_strip->setShowAfterCapture(on);
     });
     connect(m_strip, &ThumbnailStrip::saveToCacheRequested, this, [this](const QString &fileName) {
-        // "另存到缓冲区": a copy in the background-capture cache; never over an older copy.
-        const QString folder = m_station.filePath(QStringLiteral("houtaiCap"));
-        QDir().mkpath(folder);
-        const QString target = QDir(folder).filePath(
-            QStringLiteral("c%1.jpg").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
-        if (QFile::copy(fileName, target))
+        // "另存到缓冲区": a copy in the background-capture cache under a name to the
+        // second; a second copy in the same second gets "_2", never over an older copy.
+        const Result<QString> saved = PictureTransfer::saveCopy(fileName, m_station.filePath(QStringLiteral("houtaiCap")),
+                                                                QDateTime::currentDateTime());
+        if (saved.ok()) {
             Messages::information(QStringLiteral("保存到后台成功!"), captureTitle, &m_window);
-        else
-            Messages::warning(QStringLiteral("保存到后台失败: ") + target, captureTitle, &m_window);
+        } else {
+            m_station.log().error(captureTitle, saved.error().logText());
+            Messages::warning(QStringLiteral("保存到后台失败: ") + saved.error().detail, captureTitle, &m_window);
+        }
     });
     setCaptureEnabled(false);
     showStatusCount();
@@ -386,7 +388,8 @@ void CaptureWiring::buildCommands()
     CommandRegistry &commands = m_window.commands();
     // The capture commands work while the shown examination has an image folder.
     const EnableRule folderKnown = [this](const CommandState &) { return m_recordOpen; };
-    commands.declare(QStringLiteral("TB_CapImage"), QStringLiteral("前台采集"), folderKnown, this);
+    const EnableRule canCapture = [this](const CommandState &) { return m_recordOpen || isRedirected(); };
+    commands.declare(QStringLiteral("TB_CapImage"), QStringLiteral("前台采集"), canCapture, this);
     captureImageAction = commands.addControl(QStringLiteral("TB_CapImage"), QStringLiteral("N_CapImage"), QStringLiteral("采集图像"));
     freezeAction = commands.declare(QStringLiteral("N_Freeze"), QStringLiteral("冻结"), folderKnown, this);
     unfreezeAction = commands.declare(QStringLiteral("N_UnFreeze"), QStringLiteral("解冻"), folderKnown, this);
@@ -583,8 +586,19 @@ void CaptureWiring::onRecordChanged()
     showStatusCount();
 }
 
+void CaptureWiring::setCaptureRedirect(std::function<bool()> active, std::function<void()> capture)
+{
+    m_redirectActive = std::move(active);
+    m_redirectCapture = std::move(capture);
+    m_window.commands().refresh();
+}
+
 void CaptureWiring::TB_CapImageClick()
 {
+    if (isRedirected() && m_redirectCapture) {
+        m_redirectCapture();
+        return;
+    }
     if (!m_recordOpen) {
         m_station.log().add(captureTitle, QStringLiteral("no examination open; capture ignored"));
         return;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -82,6 +83,13 @@ public:
     // its picture came from the record's stored "rpt<N>.jpg".
     QString printSlotFile(int slot) const;
     bool isRecordOpen() const { return m_recordOpen; }
+    // A feature that takes the capture button's presses while it is active (background
+    // capture into a holding folder): while active() holds, "前台采集"/"采集图像" (button,
+    // menu, hot key) are enabled without an open examination and a press calls capture()
+    // instead of capturing into the examination. The feature calls
+    // CommandRegistry::refresh() when active() changes.
+    void setCaptureRedirect(std::function<bool()> active, std::function<void()> capture);
+    bool isRedirected() const { return m_redirectActive && m_redirectActive(); }
     // The pause between two automatic reconnection attempts (default 3000 ms).
     void setReconnectInterval(int ms) { m_reconnectTimer.setInterval(ms); }
     bool isReconnecting() const { return m_reconnectTimer.isActive(); }
@@ -163,6 +171,8 @@ private:
     bool m_recordOpen = false;
     bool m_shutDown = false;
     CaptureTarget m_pendingTarget;
+    std::function<bool()> m_redirectActive;
+    std::function<void()> m_redirectCapture;
     QTimer m_reconnectTimer;
     bool m_signalLost = false;
 };
