@@ -579,6 +579,48 @@ private Q_SLOTS:
         QVERIFY(capture->backend()->isRunning());
     }
 
+    // A feature that holds pictures elsewhere takes the button's presses while it is
+    // active, with or without an open examination; the examination gets nothing.
+    void redirectTakesThePresses()
+    {
+        CaptureFixture fixture(baseSections);
+        auto window = fixture.createWindow();
+        QVERIFY(window);
+        CaptureWiring *capture = fixture.capture.get();
+        capture->startPreview();
+        capture->onRecordChanged();
+        QAction *button = window->commands().action(QStringLiteral("TB_CapImage"));
+        bool active = false;
+        int taken = 0;
+        capture->setCaptureRedirect([&active] { return active; }, [&taken] { ++taken; });
+        QVERIFY(!button->isEnabled());
+        active = true;
+        window->commands().refresh();
+        QVERIFY(button->isEnabled());
+        button->trigger();
+        QCOMPARE(taken, 1);
+
+        fixture.folder = fixture.examFolder(QStringLiteral("cs/2024/03/05/0931224711"));
+        capture->onRecordChanged();
+        button->trigger();
+        QCOMPARE(taken, 2);
+        QTest::qWait(50);
+        QVERIFY(!capture->controller()->isBusy());
+        QCOMPARE(filesBelow(fixture.imageRoot()), 0);
+
+        // Inactive: the examination's capture again.
+        active = false;
+        window->commands().refresh();
+        button->trigger();
+        QTRY_COMPARE(capture->buffer()->count(), 1);
+        QCOMPARE(taken, 2);
+        // Without an examination the button waits again.
+        fixture.folder.clear();
+        QTRY_VERIFY(!capture->controller()->isBusy());
+        capture->onRecordChanged();
+        QVERIFY(!button->isEnabled());
+    }
+
     void splitCapture_data()
     {
         QTest::addColumn<bool>("marked");
