@@ -102,6 +102,7 @@ void tst_BackgroundCaptureEndToEnd::captureButtonGoesToTheEntry()
     CurrentExamination &examination = *assembly.records().examination();
     QTRY_VERIFY_WITH_TIMEOUT(examination.isOpen(), 10000);
     const QString examFolder = examination.imageFolder();
+    const QStringList startMessages = messages.texts; // the station's own start-up notes
     CommandRegistry &commands = window.commands();
     QAction *button = commands.action(QStringLiteral("TB_CapImage"));
     QCOMPARE(button->text(), QStringLiteral("前台采集"));
@@ -141,6 +142,13 @@ void tst_BackgroundCaptureEndToEnd::captureButtonGoesToTheEntry()
     button->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(picturesBelow(examFolder).size(), 1, 5000);
     QCOMPARE(picturesBelow(QDir(imageRoot).filePath(today)).size(), 1);
+
+    // "后台采集" of the menu: straight into the cache folder.
+    QTest::qWait(400);
+    commands.action(QStringLiteral("TB_CapToHouTai"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(picturesBelow(QDir(made.value()).filePath(QStringLiteral("houtaiCap"))).size(), 1, 5000);
+    QCOMPARE(picturesBelow(examFolder).size(), 1);
+    QCOMPARE(messages.texts, startMessages);
     assembly.closeWindow();
 }
 

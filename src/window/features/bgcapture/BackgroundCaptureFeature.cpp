@@ -4,6 +4,8 @@
 #include "app/Station.h"
 #include "app/StationKeys.h"
 #include "app/Tdm.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureController.h"
 #include "capture/PictureTransfer.h"
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
@@ -149,6 +151,18 @@ void BackgroundCaptureFeature::attach(FeatureContext &context)
     CommandRegistry &commands = window.commands();
     commands.setRule(QStringLiteral("TB_HuanChong"), Rules::always());
     commands.onTriggered(QStringLiteral("TB_HuanChong"), m_capture, [this] { openCacheWindow(); });
+    // "后台采集" (`TB_CapToHouTai`, also the hand controller's first action): one capture
+    // straight into the cache folder, whatever is shown; nothing else is refreshed.
+    QAction *toCache = commands.declare(QStringLiteral("TB_CapToHouTai"), QStringLiteral("后台采集"), Rules::always(), m_capture);
+    window.menus()->operationMenu->addAction(toCache);
+    CaptureController *controller = m_wiring->controller();
+    commands.onTriggered(QStringLiteral("TB_CapToHouTai"), m_capture, [this, controller] {
+        if (controller->isBusy() || m_capture->isCapturing()) {
+            m_context->station.log().add(title, QStringLiteral("TB_CapToHouTai ignored: a capture is still running"));
+            return;
+        }
+        controller->captureToDirectory(m_capture->context().cacheFolder);
+    });
     QAction *saveExam = commands.declare(QStringLiteral("N_SaveExamToCache"), QStringLiteral("将当前病人图像存入后台缓冲区"),
                                          Rules::recordOpen(), m_capture);
     window.menus()->operationMenu->addAction(saveExam);
