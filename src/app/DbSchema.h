@@ -15,7 +15,8 @@ class DbConnection;
 namespace DbSchema {
 
 // 2: indexes of the quick-search columns.
-constexpr int currentVersion = 2;
+// 3: the measurement items `测量` as clClass, item, clValue, xh (older rows moved over).
+constexpr int currentVersion = 3;
 
 struct Report
 {
