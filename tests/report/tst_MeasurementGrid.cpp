@@ -61,6 +61,8 @@ private Q_SLOTS:
     void templateChoice_data();
     void templateChoice();
     void templateList();
+    void stationTemplates_data();
+    void stationTemplates();
 };
 
 void tst_MeasurementGrid::fileKeepsEverything()
@@ -276,6 +278,31 @@ void tst_MeasurementGrid::templateList()
     QVERIFY(MeasurementTemplates::path(dir.path(), QStringLiteral(" 心脏.tab")).ok());
     QCOMPARE(MeasurementTemplates::path(dir.path(), QStringLiteral(" ../心脏.tab")).error().code, ErrorCode::UnsafePath);
     QCOMPARE(MeasurementTemplates::path(dir.path(), QStringLiteral(" 肝脏.tab")).error().code, ErrorCode::FileNotFound);
+}
+
+void tst_MeasurementGrid::stationTemplates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cardiac") << QStringLiteral("心脏.tab");
+    QTest::newRow("obstetric") << QStringLiteral("产科.tab");
+}
+
+// The templates a new station gets load, can be chosen, keep their labels and leave
+// value cells to fill, and their picture fits the record's default crop below the band.
+void tst_MeasurementGrid::stationTemplates()
+{
+    QFETCH(QString, name);
+    const QString folder = qEnvironmentVariable("SONODESK_SOURCE_DIR") + QStringLiteral("/station/测量");
+    const Result<MeasurementGrid> grid = MeasurementGrid::load(folder + QLatin1Char('/') + name);
+    QVERIFY2(grid.ok(), qPrintable(grid ? QString() : grid.error().logText()));
+    QVERIFY(isGridTemplateName(name));
+    MeasurementGridModel model;
+    model.setGrid(grid.value());
+    QVERIFY(!(model.flags(model.index(2, 0)) & Qt::ItemIsEditable));
+    QVERIFY(model.flags(model.index(2, 1)) & Qt::ItemIsEditable);
+    const QSize size = grid.value().pixelSize();
+    QVERIFY(size.width() <= 700);
+    QVERIFY(size.height() - MeasurementGrid::headerBand <= 300);
 }
 
 QTEST_MAIN(tst_MeasurementGrid)
