@@ -93,7 +93,9 @@ const Table tables[] = {
     {"脏器列表1", "zid:I,脏器:S255,费用:C,iCode:S50,DefaultMod:S255,DisPlayIndex:N,ClassName:S50"},
     {"组合", "id:I,组合:S255,部位:S2000,费用:C"},
     {"常见病变", "zid:I,fid:N,疾病名称:S255,超声表现:M,超声诊断:M,脏器:S255"},
-    {"测量", "id:I,clClass:S100,clItem:S255,clUnit:S50,DisPlayIndex:N"},
+    // Measurement items: the group, the item name (a unit in braces), the usual values
+    // separated by ";" and the order within the group (version 4).
+    {"测量", "id:I,clClass:S100,item:S255,clValue:S2000,xh:N"},
     {"JcResult",
      "Rid:I,csid:A255,jcMethod:S100,jcBuWei:S255,JCDaLei:S100,jcTuJing:S100,ImgQuality:S50,JCSuoJian:M,"
      "jcJieLun:M,JcJianYi:M,ReportState:B,State:B,UpToRis:B,ItemName:S255,itemCode:S50"},
@@ -182,6 +184,7 @@ const Index indexes[] = {
     {"ix_csdoctor_number", "csdoctor", "工号"},
     {"ix_changjianbingbian_fid", "常见病变", "fid"},
     {"ix_zangqiliebiao1_part", "脏器列表1", "脏器"},
+    {"ix_celiang_class", "测量", "clClass"},
 };
 
 // Keys that should be unique: unique where the rows allow it, else a plain index of the
@@ -381,6 +384,28 @@ Result<int> addDemoRows(DbConnection &connection, const QString &folder)
 // unique index keeps the second out. A database that already holds the same number
 // twice keeps working: the duplicates are reported for the administrator to resolve,
 // and the next run makes the index.
+// Version 4: the measurement items of versions 1 to 3 (clItem, clUnit, DisPlayIndex)
+// move to item (the unit in braces), clValue and xh; the rows keep their id. The old
+// columns stay for older stations of the department that still read them.
+Status measurementItemsStep(DbConnection &connection, Report &report)
+{
+    SqlStatement probe(connection, QStringLiteral("columns of 测量"), QStringLiteral("SELECT * FROM 测量 WHERE 1 = 0"));
+    if (Status ran = probe.exec(); !ran)
+        return ran;
+    QStringList have = probe.columns();
+    for (QString &column : have)
+        column = column.toLower();
+    if (!have.contains(QStringLiteral("clitem")))
+        return {};
+    const QString sql = QStringLiteral(
+        "UPDATE 测量 SET item = CASE WHEN TRIM(COALESCE(clUnit, '')) = '' THEN clItem "
+        "ELSE clItem || '{' || TRIM(clUnit) || '}' END, xh = DisPlayIndex WHERE item IS NULL");
+    if (Status ran = run(connection, QStringLiteral("measurement items to version 4"), sql); !ran)
+        return ran;
+    report.created.append(QStringLiteral("data 测量.item"));
+    return {};
+}
+
 Status uniqueUserNumbers(DbConnection &connection, Report &report)
 {
     const QString name = QStringLiteral("ux_csdoctor_number");
@@ -526,6 +551,10 @@ Result<Report> create(DbConnection &connection, bool demo, const QString &demoFo
                 !ran)
                 return makeError(ErrorCode::DbSchemaFailed, ran.error().detail);
             report.created.append(QStringLiteral("view ") + name);
+        }
+        if (report.versionBefore > 0 && report.versionBefore < 4) {
+            if (Status moved = measurementItemsStep(connection, report); !moved)
+                return makeError(ErrorCode::DbSchemaFailed, moved.error().detail);
         }
         QList<Index> all(std::begin(indexes), std::end(indexes));
         QList<QPair<Index, bool>> toCreate;

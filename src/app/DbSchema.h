@@ -16,7 +16,8 @@ namespace DbSchema {
 
 // 2: indexes of the quick-search columns.
 // 3: background entries (tmpcap) get their room, creation time and unique key.
-constexpr int currentVersion = 3;
+// 4: the measurement items `测量` as clClass, item, clValue, xh (older rows moved over).
+constexpr int currentVersion = 4;
 
 struct Report
 {

@@ -61,6 +61,10 @@
     X(5011, VideoControlFailed, "视频参数设置失败", "video control failed")                \
     X(6000, RtfNotRtf, "报告格式错误", "not RTF text")                                    \
     X(6001, RtfTooLarge, "报告内容过大", "RTF text too large")                             \
+    X(6100, CatalogueRefused, "操作被拒绝", "catalogue change refused")                     \
+    X(6101, GridFileMalformed, "测量表格文件格式错误", "measurement grid file malformed")  \
+    X(6102, GridFileTooNew, "测量表格文件版本过新", "measurement grid file of a newer version") \
+    X(6103, GridTemplateNameBad, "测量表格名称不正确", "measurement template name refused") \
     X(7000, ReportTemplateUnreadable, "报表模板文件无法读取", "report template unreadable") \
     X(7001, ReportTemplateMalformed, "报表模板格式错误", "report template malformed")     \
     X(7002, ReportTemplateNotReport, "不是报表模板文件", "file is not a report template")  \

@@ -329,6 +329,8 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
     m_writtenImages = {};
     showPrintImages({});
     showReportFormat(QString());
+    for (RecordPart *part : parts())
+        part->showStored(StoredRecord{}, m_examination.imageFolder());
     Q_EMIT imagesReloadDue(m_examination.imageFolder());
     Q_EMIT numberShown(shownNumber);
     m_examination.setUnsaved(false);
@@ -495,6 +497,8 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
             m_writtenImages[index] = images[index].cacheKey();
     }
     showReportFormat(stored.reportFormat);
+    for (RecordPart *part : parts())
+        part->showStored(stored, m_examination.imageFolder());
     Q_EMIT imagesReloadDue(m_examination.imageFolder());
     m_examination.setNewSinceLastSave(false);
     m_examination.setUnsaved(false);
@@ -770,6 +774,8 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     columns.append({QStringLiteral("ExFiedNvarchar0"), form.ExFiedNvarchar0});
     columns.append({QStringLiteral("hbsqdguid"), form.hbsqdguid});
     columns.append({QStringLiteral("jianyi"), form.jianyi});
+    for (RecordPart *part : parts())
+        part->readColumns(columns);
     // 22. Who saved, where and when.
     columns.append({QStringLiteral("DocGH"), user.number});
     columns.append({QStringLiteral("LastEditRoom"), m_context.roomName});
@@ -831,6 +837,9 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
         if (!done)
             m_context.log->error(QStringLiteral("保存报告图片"), done.error().logText());
     }
+    // 12. The parts' own files (measurements).
+    for (RecordPart *part : parts())
+        part->writeFiles(m_guard);
     // 20. Images marked for deletion, strip, PACS, requesting doctor.
     if (holdsAny(RecordPart::Captures)) {
         CapturedImages captured;

@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "records/PatientRecord.h"
+#include "records/RecordRepository.h"
 
 #include <QImage>
 #include <QString>
@@ -10,6 +11,8 @@
 #include <array>
 
 namespace sd {
+
+class ExamFolderGuard;
 
 // The six print-image boxes "img_rpt1".."img_rpt6" (a null image is an empty box).
 using PrintImages = std::array<QImage, 6>;
@@ -48,6 +51,19 @@ public:
     virtual void readReportFormat(QString &format) const { (void)format; }
     virtual void showReportFormat(const QString &stored) { (void)stored; }
     virtual void read(CapturedImages &images) { (void)images; }
+
+    // A part's own columns and files (the measurements): showStored gets the row as
+    // opening read it and the record's image folder (empty when it has none); a created
+    // record shows an empty row. readColumns adds columns of `patient` to the save's
+    // write; writeFiles runs after that write succeeded and writes or removes the part's
+    // files of the image folder through guard, logging its own failures.
+    virtual void showStored(const StoredRecord &stored, const QString &imageFolder)
+    {
+        (void)stored;
+        (void)imageFolder;
+    }
+    virtual void readColumns(ColumnValues &columns) { (void)columns; }
+    virtual void writeFiles(const ExamFolderGuard &guard) { (void)guard; }
 
     // A check of the save. Checks run in the order of the save's numbered steps (the
     // step each part gives, not the order of the feature list), after the lifecycle's

@@ -127,6 +127,8 @@ Result<StoredRecord> RecordRepository::load(qlonglong id)
     record.docUserNumber = select.text(QStringLiteral("DOCuserGH")).trimmed();
     record.measurementTemplate = select.text(QStringLiteral("CEGridFileName_mod"));
     record.measurementRtf = select.text(QStringLiteral("CeLiang_Rtf"));
+    record.measurementText = select.text(QStringLiteral("CeLiang_txt"));
+    record.measurementGrid = select.text(QStringLiteral("CeLiangGrid"));
     record.menzhennum = select.text(QStringLiteral("menzhennum"));
     record.zhuyuannum = select.text(QStringLiteral("zhuyuannum"));
     record.tiJianNum = select.text(QStringLiteral("tiJianNum"));

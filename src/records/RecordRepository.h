@@ -58,6 +58,8 @@ struct StoredRecord
     QString docUserNumber;
     QString measurementTemplate; // CEGridFileName_mod
     QString measurementRtf;      // CeLiang_Rtf
+    QString measurementText;     // CeLiang_txt
+    QString measurementGrid;     // CeLiangGrid
     QString reportFormat;        // rep_format, as stored (checked before use)
     QString menzhennum;
     QString zhuyuannum;

@@ -22,7 +22,7 @@ struct EditorKeys : SettingGroup
 
 const EditorKeys &editorKeys();
 
-// Report templates, the template window, measurements and examination parts.
+// Report templates, the template window and examination parts.
 struct TemplateKeys : SettingGroup
 {
     TemplateKeys() : SettingGroup("templates", "报告模板") {}
@@ -40,9 +40,6 @@ struct TemplateKeys : SettingGroup
     IntSetting windowWidth{*this, "/config/modform", "modformwidth", 769, "模板窗口宽度"};
     BoolSetting windowOnTop{*this, "/config/modform", "ontop", true, "模板窗口置顶"};
     BoolSetting showTreeWindow{*this, "/config/mod", "B_ShowModTreeFrom", false, "显示模板树窗口", StartUp};
-    BoolSetting useWordMeasurement{*this, "/config/CeLiang", "B_UseWordCeLiang", false, "使用Word测量", StartUp};
-    BoolSetting useGridJpgCut{*this, "/config/测量表格", "B_useGridjpgCut", true, "测量表格图像裁剪", StartUp};
-    BoolSetting examPartsUseGrid{*this, "/config/part", "B_JcBWuseGrid", false, "检查部位使用表格", StartUp};
     BoolSetting autoSelectNotExamPart{*this, "/config/Part", "B_AutoSelect_NotExamPart", false, "自动选择非检查部位",
                                       StartUp};
 };

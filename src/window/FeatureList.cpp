@@ -4,6 +4,7 @@
 #include "window/features/capture/CaptureFeature.h"
 #include "window/features/editors/EditorsFeature.h"
 #include "window/features/inputmethod/InputMethodFeature.h"
+#include "window/features/measurements/MeasurementsFeature.h"
 #include "window/features/phrases/PhrasesFeature.h"
 #include "window/features/printing/PrintingFeature.h"
 #include "window/features/printsetup/PrintSetupFeature.h"
@@ -27,6 +28,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<EditorsFeature>());
     features.push_back(std::make_unique<InputMethodFeature>());
     features.push_back(std::make_unique<PhrasesFeature>());
+    features.push_back(std::make_unique<MeasurementsFeature>());
     features.push_back(std::make_unique<PrintSetupFeature>());
     features.push_back(std::make_unique<PrintingFeature>());
     features.push_back(std::make_unique<CaptureFeature>());
