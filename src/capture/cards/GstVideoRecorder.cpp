@@ -68,11 +68,20 @@ struct GstVideoRecorder::Branch
 
 QString GstVideoRecorder::branchDescription(const QString &fileName, const RecordingOptions &options)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
     // The queue drops the oldest frames when the encoder falls behind: the live preview
     // never waits for the disk or the encoder.
-    const QString head = QStringLiteral("queue name=sd_rec_queue leaky=downstream max-size-buffers=120 max-size-bytes=0 "
-                                        "max-size-time=0 ! videoconvert ! video/x-raw,format=I420 ! ");
+    const QString encoder = encoderDescription(fileName, options);
+    if (encoder.isEmpty())
+        return {};
+    return QStringLiteral("queue name=sd_rec_queue leaky=downstream max-size-buffers=120 max-size-bytes=0 "
+                          "max-size-time=0 ! ")
+           + encoder;
+}
+
+QString GstVideoRecorder::encoderDescription(const QString &fileName, const RecordingOptions &options)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const QString head = QStringLiteral("videoconvert ! video/x-raw,format=I420 ! ");
     const QString tail = QStringLiteral(" ! filesink name=sd_rec_file async=false sync=false");
     const int bitrate = qBound(100, options.bitrateKbps, 100000) * 1000;
     if (suffix == QLatin1String("avi"))
