@@ -114,6 +114,7 @@ private Q_SLOTS:
     void initTestCase();
     void recordingPlaysAsLongAsTheLabelSays_data();
     void recordingPlaysAsLongAsTheLabelSays();
+    void lostFramesDoNotShortenTheFile();
     void twoStartsInOneSecondKeepBoth();
     void pauseStopsTheClockAndTheFile_data();
     void pauseStopsTheClockAndTheFile();
@@ -183,6 +184,31 @@ void tst_VideoRecorderForm::recordingPlaysAsLongAsTheLabelSays()
     QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.error().logText()));
     QVERIFY2(qAbs(player.durationMs() - labelMs(form.elapsedText())) < 1000,
              qPrintable(QStringLiteral("player %1 ms, label %2").arg(player.durationMs()).arg(form.elapsedText())));
+#endif
+}
+
+// A source that loses frames (a busy machine, a weak signal): the file still plays as
+// long as the recording ran, not as long as its frames would at the frame rate.
+void tst_VideoRecorderForm::lostFramesDoNotShortenTheFile()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    GstSourceSettings settings;
+    settings.sourceDescription = QStringLiteral(
+        "videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 ! identity drop-probability=0.5");
+    RecorderFixture fixture(std::make_unique<GstCaptureSource>(settings, nullptr));
+    QVERIFY(fixture.backend->initialise().ok());
+    VideoRecorderForm &form = *fixture.form;
+    form.startRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), QStringLiteral("正在录像"), 5000);
+    QTest::qWait(3000);
+    QSignalSpy finished(&form, &VideoRecorderForm::finished);
+    form.stopRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
+    const qint64 played = playedDurationMs(QDir(fixture.folder).filePath(QStringLiteral("090507.avi")));
+    QVERIFY2(qAbs(played - form.elapsedMs()) < 1000,
+             qPrintable(QStringLiteral("played %1 ms, recorded %2 ms").arg(played).arg(form.elapsedMs())));
 #endif
 }
 

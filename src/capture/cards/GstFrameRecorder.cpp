@@ -262,6 +262,7 @@ void GstFrameRecorder::tearDown(const Status &status)
     m_tick.stop();
     m_deadline.stop();
     if (m_pipeline) {
+        m_framesRepeated = GstVideoRecorder::repeatedFrames(m_pipeline);
         // NULL closes the file.
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         gst_object_unref(m_appsrc);

@@ -49,6 +49,7 @@ public:
     // not keep up with (dropped before it).
     quint64 framesPushed() const { return m_pushed; }
     quint64 framesDropped() const;
+    quint64 framesRepeated() const override { return m_framesRepeated; }
 
 private:
     GstFrameRecorder(CaptureBackend &source, GstElement *pipeline);
@@ -70,6 +71,7 @@ private:
     bool m_paused = false;
     bool m_ending = false;
     quint64 m_pushed = 0;
+    quint64 m_framesRepeated = 0;
     // Counted on the streaming thread.
     std::shared_ptr<std::atomic<quint64>> m_encoded = std::make_shared<std::atomic<quint64>>(0);
 };

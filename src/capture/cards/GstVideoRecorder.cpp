@@ -78,10 +78,24 @@ QString GstVideoRecorder::branchDescription(const QString &fileName, const Recor
            + encoder;
 }
 
+quint64 GstVideoRecorder::repeatedFrames(GstElement *bin)
+{
+    GstElement *rate = gst_bin_get_by_name(GST_BIN(bin), "sd_rec_rate");
+    if (!rate)
+        return 0;
+    guint64 repeated = 0;
+    g_object_get(rate, "duplicate", &repeated, nullptr);
+    gst_object_unref(rate);
+    return repeated;
+}
+
 QString GstVideoRecorder::encoderDescription(const QString &fileName, const RecordingOptions &options)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    const QString head = QStringLiteral("videoconvert ! video/x-raw,format=I420 ! ");
+    // AVI and ASF play frame after frame: frames lost before the encoder (it fell
+    // behind) are made up by repeating the last one, so the file plays as long as the
+    // recording ran.
+    const QString head = QStringLiteral("videorate name=sd_rec_rate ! videoconvert ! video/x-raw,format=I420 ! ");
     const QString tail = QStringLiteral(" ! filesink name=sd_rec_file async=false sync=false");
     const int bitrate = qBound(100, options.bitrateKbps, 100000) * 1000;
     if (suffix == QLatin1String("avi"))
@@ -312,6 +326,7 @@ void GstVideoRecorder::tearDown(const Status &status)
         Branch &b = *m_branch;
         if (!b.unlinked.exchange(true) && b.teePad)
             gst_pad_unlink(b.teePad, b.binPad);
+        m_framesRepeated = repeatedFrames(b.bin);
         // NULL closes the file.
         gst_element_set_state(b.bin, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(b.pipeline), b.bin);
