@@ -284,7 +284,16 @@ void tst_RecordingEndToEnd::playbackStillGoesIntoTheExamination()
     QTest::qWait(300);
     QCOMPARE(capture->buffer()->count(), before + 1);
     examination.setLock(RecordLock::Own);
-    QTest::mouseClick(panel->stopButton, Qt::LeftButton);
+
+    // The next patient: the last one's video gives it no still.
+    const qlonglong first = examination.id();
+    window.commands().action(QStringLiteral("TB_New"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(examination.isOpen() && examination.id() != first, 10000);
+    QCOMPARE(panel->player()->state(), VideoPlayer::State::Stopped);
+    messages.texts.clear();
+    QTest::mouseClick(panel->grabButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.texts, QStringList{QStringLiteral("采集图像失败!")}, 5000);
+    QVERIFY(QDir(examination.imageFolder()).entryList({QStringLiteral("c*.jpg")}, QDir::Files).isEmpty());
 #endif
 }
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void fileThatDoesNotPlayIsSaid();
     void fullScreenToggles();
     void grabHandsOverTheShownPicture();
+    void anotherRecordForgetsThePlayedFile();
     void withoutPlayerEveryButtonSaysSo();
 };
 
@@ -285,6 +286,32 @@ void tst_VideoPlaybackPanel::grabHandsOverTheShownPicture()
     const QImage grabbed = grabs.first().first().value<QImage>();
     QCOMPARE(grabbed.size(), QSize(320, 240));
     QCOMPARE(grabbed, panel.player()->currentFrame());
+#endif
+}
+
+// A still of the next patient never comes from the last patient's video.
+void tst_VideoPlaybackPanel::anotherRecordForgetsThePlayedFile()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    test::MessageRecorder messages;
+    PanelFixture fixture(silentPlayer());
+    VideoPlaybackPanel &panel = *fixture.panel;
+    const QString clip = QDir(fixture.folder).filePath(QStringLiteral("090507.avi"));
+    QVERIFY(test::recordTestClip(clip, 50));
+    QVERIFY(panel.openFile(clip));
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.view->image().isNull(), 5000);
+    panel.forgetFile();
+    QCOMPARE(panel.player()->state(), VideoPlayer::State::Stopped);
+    QVERIFY(panel.view->image().isNull());
+    QSignalSpy grabs(&panel, &VideoPlaybackPanel::grabRequested);
+    QTest::mouseClick(panel.grabButton, Qt::LeftButton);
+    QCOMPARE(grabs.size(), 1);
+    QVERIFY(grabs.first().first().value<QImage>().isNull());
+    QTest::mouseClick(panel.playButton, Qt::LeftButton);
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("请选择播放文件!\r\n")});
+    QCOMPARE(panel.player()->state(), VideoPlayer::State::Stopped);
 #endif
 }
 

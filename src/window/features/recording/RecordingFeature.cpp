@@ -73,6 +73,7 @@ void RecordingFeature::attach(FeatureContext &context)
             auto *playback = new VideoPlaybackPanel(std::move(player), *examination);
             form->setPlaybackPanel(playback);
             QObject::connect(playback, &VideoPlaybackPanel::grabRequested, capture, &CaptureWiring::captureImage);
+            QObject::connect(examination, &CurrentExamination::recordChanged, playback, &VideoPlaybackPanel::forgetFile);
         }
     }
 

@@ -272,6 +272,7 @@ bool VideoPlaybackPanel::openFile(const QString &fileName)
         Messages::warning(QStringLiteral("无法播放录像文件:\r\n") + QDir::toNativeSeparators(fileName), playbackTitle, this);
         return false;
     }
+    m_fileName = fileName;
     trackBar->setRange(0, int(qMin<qint64>(m_player->durationMs(), INT_MAX)));
     m_player->play();
     m_rateLabel->setText(PlaybackRate::text(m_rate));
@@ -299,11 +300,11 @@ void VideoPlaybackPanel::playClicked()
         m_tick.start();
         return;
     case VideoPlayer::State::Stopped:
-        if (m_player->fileName().isEmpty()) {
+        if (m_fileName.isEmpty()) {
             Messages::information(QStringLiteral("请选择播放文件!\r\n"), QStringLiteral("提示"), this);
             return;
         }
-        openFile(m_player->fileName());
+        openFile(m_fileName);
         return;
     }
 }
@@ -391,9 +392,17 @@ void VideoPlaybackPanel::grabClicked()
     if (!ready())
         return;
     // Without a file there is no picture: the capture says it failed.
-    Q_EMIT grabRequested(m_player->state() == VideoPlayer::State::Stopped && m_player->fileName().isEmpty()
-                             ? QImage()
-                             : m_player->currentFrame());
+    Q_EMIT grabRequested(m_fileName.isEmpty() ? QImage() : m_player->currentFrame());
+}
+
+void VideoPlaybackPanel::forgetFile()
+{
+    stopClicked();
+    m_fileName.clear();
+    m_fileLabel->clear();
+    view->setImage(QImage());
+    if (m_fullScreen)
+        m_fullScreen->setImage(QImage());
 }
 
 void VideoPlaybackPanel::toggleFullScreen()

@@ -109,6 +109,9 @@ public Q_SLOTS:
     void stepForwardClicked();
     void grabClicked();
     void toggleFullScreen();
+    // Another record is shown: its stills must not come from this one's video. Stops
+    // and forgets the file and its picture ("播放" then asks for a file).
+    void forgetFile();
 
 Q_SIGNALS:
     // "采集图像": the picture shown now, for the examination.
@@ -127,6 +130,8 @@ private:
     const CurrentExamination &m_examination;
     std::function<QString(const QString &)> m_chooseFile;
     double m_rate = 1.0;
+    // The file "播放" starts again after a stop; empty: none.
+    QString m_fileName;
     // Speed 0 paused the playing file; a speed above 0 plays it again.
     bool m_heldByRate = false;
     QLabel *m_fileLabel = nullptr;
