@@ -2,6 +2,7 @@
 
 #include "app/SettingDeclarations.h"
 #include "platform/SoundPlayer.h"
+#include "capture/VideoPlayer.h"
 
 namespace sd {
 
@@ -55,6 +56,21 @@ std::unique_ptr<SoundPlayer> CaptureBackendRegistry::createSoundPlayer(Warn warn
             return player;
     }
     return std::make_unique<NullSoundPlayer>();
+}
+
+std::unique_ptr<VideoPlayer> CaptureBackendRegistry::createVideoPlayer() const
+{
+    return m_videoPlayer ? m_videoPlayer() : nullptr;
+}
+
+Result<std::shared_ptr<VideoRecording>> CaptureBackendRegistry::startRecording(CaptureBackend &source,
+                                                                             const QString &fileName,
+                                                                             const RecordingOptions &options) const
+{
+    Result<std::shared_ptr<VideoRecording>> own = source.startRecording(fileName, options);
+    if (own.ok() || own.error().code != ErrorCode::NotImplemented || !m_frameRecorder)
+        return own;
+    return m_frameRecorder(source, fileName, options);
 }
 
 } // namespace sd

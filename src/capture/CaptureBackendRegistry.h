@@ -19,6 +19,7 @@ class SettingGroup;
 class SettingsRegistry;
 class SoundPlayer;
 class Station;
+class VideoPlayer;
 
 // What a back end's settings dialog is opened with.
 struct CaptureSettingsDialogRequest
@@ -55,13 +56,16 @@ struct CaptureBackendEntry
 
 // The capture back ends of the build, filled once where the station is assembled (the
 // capture feature calls registerCaptureCards), then read by the capture wiring: the back
-// end of the configured card type, its settings dialog, and the capture sound.
+// end of the configured card type, its settings dialog, the capture sound and the player of recordings.
 // Threads: GUI thread. Lifetime: outlives the capture wiring that reads it.
 class CaptureBackendRegistry
 {
 public:
     using Warn = std::function<void(const QString &line)>;
     using SoundPlayerFactory = std::function<std::unique_ptr<SoundPlayer>(Warn warn)>;
+    using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>()>;
+    using FrameRecorderFactory = std::function<Result<std::shared_ptr<VideoRecording>>(
+        CaptureBackend &source, const QString &fileName, const RecordingOptions &options)>;
 
     // declarations: where the entries' settings groups are added (null: nowhere).
     explicit CaptureBackendRegistry(SettingsRegistry *declarations = nullptr);
@@ -86,10 +90,25 @@ public:
     // warn takes the player's log lines (e.g. that there is no audio output).
     std::unique_ptr<SoundPlayer> createSoundPlayer(Warn warn) const;
 
+    // The player of recorded files, when the build has one (set once).
+    void setVideoPlayer(VideoPlayerFactory factory) { m_videoPlayer = std::move(factory); }
+    // A player for recordings; null when the build plays none.
+    std::unique_ptr<VideoPlayer> createVideoPlayer() const;
+
+    // Records a back end from the frames it delivers, for back ends that cannot record
+    // themselves (set once).
+    void setFrameRecorder(FrameRecorderFactory factory) { m_frameRecorder = std::move(factory); }
+    // Starts recording source's live video into fileName: by the back end's own
+    // recording, else from its frames; NotImplemented when neither is offered.
+    Result<std::shared_ptr<VideoRecording>> startRecording(CaptureBackend &source, const QString &fileName,
+                                                           const RecordingOptions &options) const;
+
 private:
     SettingsRegistry *m_declarations;
     std::vector<CaptureBackendEntry> m_entries;
     SoundPlayerFactory m_soundPlayer;
+    VideoPlayerFactory m_videoPlayer;
+    FrameRecorderFactory m_frameRecorder;
 };
 
 } // namespace sd

@@ -32,6 +32,9 @@ struct CaptureController::Job
 {
     QString folder;
     bool toBuffer = false;
+    // The frame came with the request (no grab).
+    bool given = false;
+    QImage image;
     QTime time;
     quint64 generation = 0;
 };
@@ -101,21 +104,38 @@ bool CaptureController::begin(const QString &what)
 
 void CaptureController::captureToBuffer()
 {
-    if (!begin(QStringLiteral("capture")))
+    if (!begin(QStringLiteral("capture")) || !bufferHasRoom())
         return;
-    if (!m_buffer) {
-        fail(makeError(ErrorCode::InternalError, QStringLiteral("no capture buffer")));
-        return;
-    }
-    if (m_buffer->isFull()) {
-        note(QStringLiteral("采集"), QStringLiteral("buffer full: %1 of %2").arg(m_buffer->count()).arg(m_buffer->capacity()));
-        Messages::warning(QStringLiteral("采集缓冲区已满!"), captureTitle);
-        return;
-    }
     auto job = std::make_shared<Job>();
     job->folder = m_imageFolder;
     job->toBuffer = true;
     start(job);
+}
+
+void CaptureController::captureImageToBuffer(const QImage &image)
+{
+    if (!begin(QStringLiteral("capture of a given frame")) || !bufferHasRoom())
+        return;
+    auto job = std::make_shared<Job>();
+    job->folder = m_imageFolder;
+    job->toBuffer = true;
+    job->given = true;
+    job->image = image;
+    start(job);
+}
+
+bool CaptureController::bufferHasRoom()
+{
+    if (!m_buffer) {
+        fail(makeError(ErrorCode::InternalError, QStringLiteral("no capture buffer")));
+        return false;
+    }
+    if (m_buffer->isFull()) {
+        note(QStringLiteral("采集"), QStringLiteral("buffer full: %1 of %2").arg(m_buffer->count()).arg(m_buffer->capacity()));
+        Messages::warning(QStringLiteral("采集缓冲区已满!"), captureTitle);
+        return false;
+    }
+    return true;
 }
 
 void CaptureController::captureToDirectory(const QString &folder)
@@ -141,6 +161,20 @@ void CaptureController::start(std::shared_ptr<Job> job)
         note(QStringLiteral("采集"), QStringLiteral("%1: %2 bytes free").arg(job->folder).arg(free), true);
         Q_EMIT captureFailed(makeError(ErrorCode::FileWriteFailed, QStringLiteral("disk full: ") + job->folder));
         Messages::warning(diskFullText(job->folder), captureTitle);
+        return;
+    }
+    if (job->given) {
+        m_state = State::Grabbing;
+        job->generation = ++m_generation;
+        Q_EMIT captureStarted();
+        if (job->image.isNull()) {
+            fail(makeError(ErrorCode::CaptureFailed, QStringLiteral("no frame to file")));
+            return;
+        }
+        CaptureFrame frame;
+        frame.image = std::move(job->image);
+        frame.sequence = 1;
+        onGrabbed(job, std::move(frame));
         return;
     }
     if (!m_backend || !m_backend->isRunning()) {

@@ -73,6 +73,10 @@ public:
     // The foreground capture into the current examination and its buffer
     // (`createcapimagebox`). "采集缓冲区已满!" when the buffer is full.
     void captureToBuffer();
+    // The same with a frame the caller already has instead of a grab (a still from a
+    // played recording): cropped, named, filed and counted alike. A null image files
+    // nothing and says "采集图像失败!".
+    void captureImageToBuffer(const QImage &image);
     // One capture into folder without touching the buffer (`CapImgTodir`): the split
     // capture mode and the today's list "采集". The folder is created when missing.
     void captureToDirectory(const QString &folder);
@@ -103,6 +107,8 @@ private:
     struct Filed;
 
     bool begin(const QString &what);
+    // The buffer takes another picture; otherwise says why not.
+    bool bufferHasRoom();
     void start(std::shared_ptr<Job> job);
     void onGrabbed(std::shared_ptr<Job> job, Result<CaptureFrame> frame);
     void onFiled(std::shared_ptr<Job> job, Result<Filed> filed);

@@ -70,4 +70,11 @@ void DemoCaptureSource::stop()
     m_picture = QImage();
 }
 
+Result<std::shared_ptr<VideoRecording>> DemoCaptureSource::startRecording(const QString &fileName,
+                                                                          const RecordingOptions &options)
+{
+    Q_UNUSED(options);
+    return makeError(ErrorCode::CaptureDemoPlaceholder, QStringLiteral("demonstration mode has no live video to record into ") + fileName);
+}
+
 } // namespace sd

@@ -29,6 +29,9 @@ public:
     void setFrozen(bool frozen) override { m_frozen = frozen; }
     bool isFrozen() const override { return m_frozen; }
     void stop() override;
+    // Nothing to record: CaptureDemoPlaceholder (the picture is not a patient's video).
+    Result<std::shared_ptr<VideoRecording>> startRecording(const QString &fileName,
+                                                           const RecordingOptions &options) override;
 
     // The picture shown when no file is given: 768 x 576, "演示" on a dark ground.
     static QImage generatedPicture();

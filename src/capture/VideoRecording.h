@@ -44,6 +44,10 @@ public:
     virtual void finish(int timeoutMs) = 0;
     // The same, waiting here at most timeoutMs (exit, another record, the source stops).
     virtual Status finishNow(int timeoutMs) = 0;
+    // Once finished: the frames lost on the way to the file (the encoder fell behind, the
+    // source skipped some) and made up by repeating the one before, so the file still
+    // plays as long as the recording ran. 0 when not counted.
+    virtual quint64 framesRepeated() const { return 0; }
 
 Q_SIGNALS:
     // The first frame went into the file.

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void triggersWithinTheDebounceGiveOnePicture_data();
     void triggersWithinTheDebounceGiveOnePicture();
     void fullDiskSaysSoAndFilesNothing();
+    void givenFrameIsFiledAsAGrabbedOne_data();
+    void givenFrameIsFiledAsAGrabbedOne();
 
 private:
     struct Rig
@@ -380,6 +382,53 @@ void tst_CaptureController::fullDiskSaysSoAndFilesNothing()
     QVERIFY(waitIdle(rig.controller));
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(capturedFiles(rig.folder.path()).size(), 1);
+}
+
+void tst_CaptureController::givenFrameIsFiledAsAGrabbedOne_data()
+{
+    QTest::addColumn<bool>("withFrame");
+    QTest::newRow("a played frame") << true;
+    QTest::newRow("no frame") << false;
+}
+
+// A still from a played recording: no grab from the live source (here not even
+// running), the same crop, name, thumbnail and count as a grab.
+void tst_CaptureController::givenFrameIsFiledAsAGrabbedOne()
+{
+    QFETCH(bool, withFrame);
+    CaptureSettings settings;
+    settings.imageCut.stored = QRect(20, 10, 700, 500);
+    settings.captureBeep = true;
+    Rig rig(settings);
+    QSignalSpy filed(&rig.controller, &CaptureController::imageFiled);
+    QSignalSpy failed(&rig.controller, &CaptureController::captureFailed);
+    QImage frame;
+    if (withFrame) {
+        frame = QImage(640, 480, QImage::Format_RGB32);
+        frame.fill(Qt::white);
+    }
+    rig.controller.captureImageToBuffer(frame);
+    QVERIFY(waitIdle(rig.controller));
+    QVERIFY(rig.source.journal().filter(QStringLiteral("grab")).isEmpty());
+    if (!withFrame) {
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("采集图像失败!")});
+        QVERIFY(capturedFiles(rig.folder.path()).isEmpty());
+        QCOMPARE(rig.buffer.count(), 0);
+        return;
+    }
+    QCOMPARE(filed.size(), 1);
+    const QString fileName = filed.first().at(0).toString();
+    QCOMPARE(QFileInfo(fileName).fileName(), QStringLiteral("c1530124711.jpg"));
+    QCOMPARE(rig.buffer.count(), 1);
+    QCOMPARE(rig.buffer.countText(), QStringLiteral("共 1 幅"));
+    const Result<QImage> image = JpegCodec::decodeFile(fileName);
+    QVERIFY(image.ok());
+    QCOMPARE(image.value().size(), QSize(700, 500));
+    QVERIFY(image.value().pixelColor(650, 100).value() < 20);
+    QVERIFY(image.value().pixelColor(300, 300).value() > 235);
+    QCOMPARE(rig.sound.journal, QStringList{QStringLiteral("tone 2080 250")});
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_MAIN(tst_CaptureController)

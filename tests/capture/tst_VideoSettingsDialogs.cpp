@@ -1,6 +1,7 @@
 #include "app/Messages.h"
 #include "app/TSystemParams.h"
 #include "capture/VideoQualityDialog.h"
+#include "capture/CaptureKeys.h"
 #include "capture/cards/DsVideoSettingsDialog.h"
 #include "support/FakeVideoControls.h"
 
@@ -237,6 +238,50 @@ private Q_SLOTS:
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.first().sizeIndex, 2);
         QCOMPARE(dialog.captureDelayMs(), 300);
+    }
+
+    void recordDeviceIsOneOfTheDevicesPresent_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: none stored
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("choose"); // empty: keep what is shown
+        QTest::addColumn<QString>("written");
+        const QStringList present{QStringLiteral("Analog Grabber"), QStringLiteral("HDMI Capture")};
+        QTest::newRow("default, a device chosen")
+            << QString() << QStringList{QStringLiteral("Default_Video_Device")} + present << "HDMI Capture" << "HDMI Capture";
+        QTest::newRow("a device present stays") << "HDMI Capture" << present << QString() << "HDMI Capture";
+        QTest::newRow("a device gone is kept") << "Old Card" << QStringList{QStringLiteral("Old Card")} + present
+                                               << QString() << "Old Card";
+    }
+
+    void recordDeviceIsOneOfTheDevicesPresent()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, choose);
+        QFETCH(QString, written);
+        ConfigFile config;
+        if (!stored.isEmpty())
+            config.settings.write(recordingKeys().recordDevice, stored);
+        FakeDeviceEnumerator devices;
+        devices.list = {analogCard(), hdmiCard()};
+        DsVideoSettingsContext context;
+        context.devices = &devices;
+        context.settings = &config.settings;
+        DsVideoSettingsDialog dialog(context, GstSourceSettings{}, 800, 0);
+        auto *box = dialog.findChild<QComboBox *>(QStringLiteral("CBXRecordDevice"));
+        QVERIFY(box);
+        QStringList items;
+        for (int index = 0; index < box->count(); ++index)
+            items.append(box->itemText(index));
+        QCOMPARE(items, offered);
+        QCOMPARE(box->currentText(), stored.isEmpty() ? QStringLiteral("Default_Video_Device") : stored);
+        if (!choose.isEmpty())
+            box->setCurrentText(choose);
+        dialog.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+        TSystemParams reread;
+        QVERIFY(reread.LoadFromFile(config.path()).ok());
+        QCOMPARE(reread.read(recordingKeys().recordDevice), written);
     }
 
     void sourceIsChosenBetweenDeviceAndTestSignal_data()

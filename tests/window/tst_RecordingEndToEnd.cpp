@@ -12,6 +12,10 @@
 #include "window/CommandRegistry.h"
 #include "window/StationAssembly.h"
 #include "window/Tmainform.h"
+#include "capture/CaptureBuffer.h"
+#include "capture/CaptureController.h"
+#include "window/features/capture/CaptureWiring.h"
+#include "window/features/recording/VideoPlaybackPanel.h"
 #include "window/features/recording/VideoRecorderForm.h"
 #include "window/features/records/RecordWiring.h"
 
@@ -20,6 +24,7 @@
 #include <gst/gst.h>
 #endif
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -81,6 +86,8 @@ private Q_SLOTS:
     }
     void recordThenNextPatient_data() { DatabaseFixture::addBackendRows(); }
     void recordThenNextPatient();
+    void playbackStillGoesIntoTheExamination_data() { DatabaseFixture::addBackendRows(); }
+    void playbackStillGoesIntoTheExamination();
 };
 
 void tst_RecordingEndToEnd::recordThenNextPatient()
@@ -190,6 +197,103 @@ void tst_RecordingEndToEnd::recordThenNextPatient()
     QTRY_VERIFY(!window.isVisible());
     assembly.closeWindow();
     QVERIFY(playedDurationMs(lastFile) >= 0);
+#endif
+}
+
+// A recording of the shown examination played back in "录像控制": "采集图像" files the
+// shown picture as the examination's still (file, thumbnail, count), and refuses while
+// another station holds the record.
+void tst_RecordingEndToEnd::playbackStillGoesIntoTheExamination()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    if (!GstCaptureSource::ensureGstreamer().ok())
+        QSKIP("GStreamer cannot start here");
+    DatabaseFixture db;
+    SD_OPEN_DATABASE(db, false);
+    test::NewStation setup;
+    const Result<QString> made = setup.make(db);
+    QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().logText()));
+
+    test::MessageRecorder messages{test::MessageRecorder::YesWhenOffered{}};
+    test::FakeStationServices fakes;
+    MainformServices services = fakes.services();
+    services.capture.createBackend = [] {
+        GstSourceSettings settings;
+        settings.sourceDescription =
+            QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1");
+        return std::unique_ptr<CaptureBackend>(std::make_unique<GstCaptureSource>(settings, nullptr));
+    };
+    Station station;
+    StationAssembly assembly(station, services);
+    answerLogin(this, QStringLiteral("m"));
+    QVERIFY2(assembly.start(made.value()), qPrintable(messages.texts.join(QLatin1Char('\n'))));
+    Tmainform &window = *assembly.window();
+    CurrentExamination &examination = *assembly.records().examination();
+    QTRY_VERIFY_WITH_TIMEOUT(examination.isOpen(), 10000);
+    CaptureWiring *capture = assembly.find<CaptureWiring>();
+    QVERIFY(capture);
+    capture->controller()->settings().debounceMs = 0;
+
+    window.commands().action(QStringLiteral("TB_Record"))->trigger();
+    auto *form = window.findChild<VideoRecorderForm *>(QStringLiteral("TRecordForm"));
+    QVERIFY(form);
+    QTRY_VERIFY_WITH_TIMEOUT(capture->backend() && capture->backend()->isRunning(), 5000);
+    form->startRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("正在录像"), 5000);
+    QTest::qWait(1500);
+    QSignalSpy finished(form, &VideoRecorderForm::finished);
+    form->stopRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
+    const QString recorded = form->fileName();
+
+    // Menu "回放": the panel under the recorder.
+    QVERIFY(form->playbackAction->isEnabled());
+    form->playbackAction->trigger();
+    QVERIFY(form->isPlaybackShown());
+    VideoPlaybackPanel *panel = form->playbackPanel();
+    QStringList offeredFolders;
+    panel->setFileChooser([&](const QString &folder) {
+        offeredFolders.append(folder);
+        return recorded;
+    });
+    QTest::mouseClick(panel->openButton, Qt::LeftButton);
+    QCOMPARE(offeredFolders, QStringList{examination.videoFolder()});
+    QCOMPARE(panel->stateText(), QStringLiteral(" 正在播放 "));
+    QTest::mouseClick(panel->stepForwardButton, Qt::LeftButton);
+
+    const QString imageFolder = examination.imageFolder();
+    const int before = capture->buffer()->count();
+    messages.texts.clear();
+    QTest::mouseClick(panel->grabButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(capture->buffer()->count(), before + 1, 5000);
+    const QStringList stills = QDir(imageFolder).entryList({QStringLiteral("c*.jpg")}, QDir::Files);
+    QCOMPARE(stills.size(), qsizetype(before + 1));
+    QVERIFY(CaptureBuffer::isCaptureFileName(stills.last()));
+    QCOMPARE(QImage(QDir(imageFolder).filePath(stills.last())).size(), panel->player()->currentFrame().size());
+    QVERIFY(examination.unsaved());
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
+    // The recording folder keeps the recording alone.
+    QCOMPARE(QDir(examination.videoFolder()).entryList(QDir::Files), QStringList{QFileInfo(recorded).fileName()});
+
+    // Another station holds the record: nothing is filed.
+    examination.setLock(RecordLock::ByOther, QStringLiteral("other"));
+    QTest::mouseClick(panel->grabButton, Qt::LeftButton);
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("当前病人已被其它用户打开，当前编辑内容不允许被保存!")});
+    QTest::qWait(300);
+    QCOMPARE(capture->buffer()->count(), before + 1);
+    examination.setLock(RecordLock::Own);
+
+    // The next patient: the last one's video gives it no still.
+    const qlonglong first = examination.id();
+    window.commands().action(QStringLiteral("TB_New"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(examination.isOpen() && examination.id() != first, 10000);
+    QCOMPARE(panel->player()->state(), VideoPlayer::State::Stopped);
+    messages.texts.clear();
+    QTest::mouseClick(panel->grabButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.texts, QStringList{QStringLiteral("采集图像失败!")}, 5000);
+    QVERIFY(QDir(examination.imageFolder()).entryList({QStringLiteral("c*.jpg")}, QDir::Files).isEmpty());
 #endif
 }
 

@@ -1,11 +1,15 @@
 #include "app/Messages.h"
 #include "app/RunLog.h"
+#include "capture/CaptureBackendRegistry.h"
+#include "capture/DemoCaptureSource.h"
 #include "capture/SyntheticCaptureSource.h"
+#include "capture/cards/CaptureCards.h"
 #include "support/MessageRecorder.h"
 #include "window/features/recording/VideoRecorderForm.h"
 
 #ifdef SONODESK_HAVE_GST
 #include "capture/cards/GstCaptureSource.h"
+#include "capture/cards/GstVideoPlayer.h"
 #include <gst/gst.h>
 #endif
 
@@ -39,6 +43,32 @@ std::unique_ptr<CaptureBackend> livePattern()
 using test::playedDurationMs;
 #endif
 
+// The live video of a kind of back end: a GStreamer pipeline records on its own branch,
+// a frame-slot back end (the boards without a pipeline) from its frames.
+enum class SourceKind { Pipeline, Frames };
+
+std::unique_ptr<CaptureBackend> liveSource(SourceKind kind)
+{
+#ifdef SONODESK_HAVE_GST
+    if (kind == SourceKind::Pipeline)
+        return livePattern();
+#endif
+    Q_UNUSED(kind);
+    return std::make_unique<SyntheticCaptureSource>(QSize(320, 240), 40);
+}
+
+// The back ends and recorders of the build.
+const CaptureBackendRegistry &buildCards()
+{
+    static CaptureBackendRegistry registry;
+    static const bool filled = [] {
+        registerCaptureCards(registry);
+        return true;
+    }();
+    Q_UNUSED(filled);
+    return registry;
+}
+
 qint64 labelMs(const QString &text)
 {
     const QTime time = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
@@ -67,6 +97,7 @@ struct RecorderFixture
         context.cardType = [this] { return cardType; };
         context.clock = [this] { return now; };
         context.recordEdited = [this] { ++edits; };
+        context.backends = &buildCards();
         context.log = &log;
         form = std::make_unique<VideoRecorderForm>(std::move(context));
     }
@@ -83,8 +114,12 @@ private Q_SLOTS:
     void initTestCase();
     void recordingPlaysAsLongAsTheLabelSays_data();
     void recordingPlaysAsLongAsTheLabelSays();
+    void lostFramesDoNotShortenTheFile();
     void twoStartsInOneSecondKeepBoth();
+    void pauseStopsTheClockAndTheFile_data();
     void pauseStopsTheClockAndTheFile();
+    void sourceStoppingEndsTheFile_data();
+    void sourceStoppingEndsTheFile();
     void refusedStartsSayWhyAndLeaveNothing_data();
     void refusedStartsSayWhyAndLeaveNothing();
     void finishNowCompletesTheFile();
@@ -143,6 +178,37 @@ void tst_VideoRecorderForm::recordingPlaysAsLongAsTheLabelSays()
     const qint64 played = playedDurationMs(QDir(fixture.folder).filePath(name));
     QVERIFY2(qAbs(played - form.elapsedMs()) < 1000,
              qPrintable(QStringLiteral("played %1 ms, recorded %2 ms").arg(played).arg(form.elapsedMs())));
+    // The station's own player, fresh, plays it as long as the label said.
+    GstVideoPlayer player(true);
+    const Status opened = player.open(QDir(fixture.folder).filePath(name));
+    QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.error().logText()));
+    QVERIFY2(qAbs(player.durationMs() - labelMs(form.elapsedText())) < 1000,
+             qPrintable(QStringLiteral("player %1 ms, label %2").arg(player.durationMs()).arg(form.elapsedText())));
+#endif
+}
+
+// A source that loses frames (a busy machine, a weak signal): the file still plays as
+// long as the recording ran, not as long as its frames would at the frame rate.
+void tst_VideoRecorderForm::lostFramesDoNotShortenTheFile()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    GstSourceSettings settings;
+    settings.sourceDescription = QStringLiteral(
+        "videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 ! identity drop-probability=0.5");
+    RecorderFixture fixture(std::make_unique<GstCaptureSource>(settings, nullptr));
+    QVERIFY(fixture.backend->initialise().ok());
+    VideoRecorderForm &form = *fixture.form;
+    form.startRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), QStringLiteral("正在录像"), 5000);
+    QTest::qWait(3000);
+    QSignalSpy finished(&form, &VideoRecorderForm::finished);
+    form.stopRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
+    const qint64 played = playedDurationMs(QDir(fixture.folder).filePath(QStringLiteral("090507.avi")));
+    QVERIFY2(qAbs(played - form.elapsedMs()) < 1000,
+             qPrintable(QStringLiteral("played %1 ms, recorded %2 ms").arg(played).arg(form.elapsedMs())));
 #endif
 }
 
@@ -169,12 +235,20 @@ void tst_VideoRecorderForm::twoStartsInOneSecondKeepBoth()
 #endif
 }
 
+void tst_VideoRecorderForm::pauseStopsTheClockAndTheFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("pipeline") << int(SourceKind::Pipeline);
+    QTest::newRow("frames") << int(SourceKind::Frames);
+}
+
 void tst_VideoRecorderForm::pauseStopsTheClockAndTheFile()
 {
 #ifndef SONODESK_HAVE_GST
     QSKIP("no GStreamer in this build");
 #else
-    RecorderFixture fixture(livePattern());
+    QFETCH(int, kind);
+    RecorderFixture fixture(liveSource(SourceKind(kind)));
     QVERIFY(fixture.backend->initialise().ok());
     VideoRecorderForm &form = *fixture.form;
     form.startRecording();
@@ -199,23 +273,56 @@ void tst_VideoRecorderForm::pauseStopsTheClockAndTheFile()
 #endif
 }
 
+void tst_VideoRecorderForm::sourceStoppingEndsTheFile_data()
+{
+    pauseStopsTheClockAndTheFile_data();
+}
+
+// The video goes away while recording (unplugged, the card is changed): the file keeps
+// what was recorded and is complete; the window says "已停止".
+void tst_VideoRecorderForm::sourceStoppingEndsTheFile()
+{
+#ifndef SONODESK_HAVE_GST
+    QSKIP("no GStreamer in this build");
+#else
+    QFETCH(int, kind);
+    RecorderFixture fixture(liveSource(SourceKind(kind)));
+    QVERIFY(fixture.backend->initialise().ok());
+    VideoRecorderForm &form = *fixture.form;
+    QSignalSpy finished(&form, &VideoRecorderForm::finished);
+    form.startRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), QStringLiteral("正在录像"), 5000);
+    QTest::qWait(1200);
+    fixture.backend->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6000);
+    QVERIFY(finished.first().at(1).value<Status>().ok());
+    QVERIFY(!form.isRecording());
+    QCOMPARE(form.statusText(), QStringLiteral("已停止"));
+    QVERIFY(form.startButton->isEnabled());
+    const qint64 played = playedDurationMs(QDir(fixture.folder).filePath(QStringLiteral("090507.avi")));
+    QVERIFY2(played >= 700, qPrintable(QString::number(played)));
+#endif
+}
+
 void tst_VideoRecorderForm::refusedStartsSayWhyAndLeaveNothing_data()
 {
     QTest::addColumn<bool>("withFolder");
     QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("demo");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no recording folder") << false << true << "没有录像目录,无法录像";
-    QTest::newRow("source cannot record") << true << true << "当前视频源不支持录像";
-    QTest::newRow("no live video") << true << false << "录像失败";
+    QTest::newRow("no recording folder") << false << true << false << "没有录像目录,无法录像";
+    QTest::newRow("demonstration picture") << true << true << true << "演示模式没有实时视频,不能录像";
+    QTest::newRow("no live video") << true << false << false << "录像失败";
 }
 
 void tst_VideoRecorderForm::refusedStartsSayWhyAndLeaveNothing()
 {
     QFETCH(bool, withFolder);
     QFETCH(bool, running);
+    QFETCH(bool, demo);
     QFETCH(QString, message);
-    // The demonstration source has frames but no pipeline to record from.
-    RecorderFixture fixture(std::make_unique<SyntheticCaptureSource>());
+    RecorderFixture fixture(demo ? std::unique_ptr<CaptureBackend>(std::make_unique<DemoCaptureSource>())
+                                 : std::unique_ptr<CaptureBackend>(std::make_unique<SyntheticCaptureSource>()));
     if (running)
         QVERIFY(fixture.backend->initialise().ok());
     if (!withFolder)

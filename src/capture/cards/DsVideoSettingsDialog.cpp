@@ -86,6 +86,8 @@ DsVideoSettingsDialog::DsVideoSettingsDialog(DsVideoSettingsContext context, con
     form->addRow(QStringLiteral("视频制式"), m_standard);
     form->addRow(QStringLiteral("视频压缩"), compressorRow);
     form->addRow(QStringLiteral("隔行处理"), m_deinterlacing);
+    m_recordDevice = namedCombo(this, QStringLiteral("CBXRecordDevice"), QStringLiteral("录像设备"));
+    form->addRow(QStringLiteral("录像设备"), m_recordDevice);
     // A stored source description runs instead of the chosen device; the choice is made
     // here, in the open.
     const bool testSource = !m_current.sourceDescription.isEmpty();
@@ -154,6 +156,17 @@ DsVideoSettingsDialog::DsVideoSettingsDialog(DsVideoSettingsContext context, con
     QStringList names;
     for (const VideoDeviceInfo &device : m_devices)
         names.append(device.path.isEmpty() ? device.name : device.name + QStringLiteral(" (") + device.path + QLatin1Char(')'));
+    // The recording device by name; a stored name of a device not present now stays
+    // offered (and chosen), so opening and confirming never loses it.
+    const QString recordDevice = m_context.settings ? m_context.settings->read(recordingKeys().recordDevice)
+                                                    : recordingKeys().recordDevice.fallback();
+    for (const VideoDeviceInfo &device : m_devices) {
+        if (m_recordDevice->findText(device.name) < 0)
+            m_recordDevice->addItem(device.name);
+    }
+    if (!recordDevice.isEmpty() && m_recordDevice->findText(recordDevice) < 0)
+        m_recordDevice->insertItem(0, recordDevice);
+    m_recordDevice->setCurrentIndex(qMax(0, m_recordDevice->findText(recordDevice)));
     // The stored name wins over the stored index, as when the source starts.
     const VideoDeviceChoice choice = VideoDeviceChoice::resolve(m_devices, m_current.deviceIndex, m_current.deviceName,
                                                                 m_current.devicePath, m_current.sizeIndex, m_current.inputIndex,
@@ -272,6 +285,8 @@ void DsVideoSettingsDialog::accept()
         m_current.write(*settings);
         settings->write(captureKeys().captureDelayMs, m_captureDelayMs);
         settings->write(stationKeys().videoPanelAspect, m_aspect);
+        if (!m_recordDevice->currentText().isEmpty())
+            settings->write(recordingKeys().recordDevice, m_recordDevice->currentText());
         const Status saved = settings->Save();
         if (!saved.ok())
             Messages::warning(saved.error().userText() + QStringLiteral(": ") + saved.error().detail, windowTitle(), this);

@@ -37,7 +37,9 @@ struct DsVideoSettingsContext
 // refreshes sizes, inputs and standards at once (the standard box is enabled only for a
 // device that offers standards). "确定" writes the indexes, the device's name, the
 // delay and the aspect to config.xml and restarts the preview with them; "取消" (and
-// closing) writes nothing and restarts the preview as it was before.
+// closing) writes nothing and restarts the preview as it was before. "录像设备" offers the
+// video devices present (and the stored name when it is not among them); "确定" writes
+// it to "/config/录像" "RecordDevice".
 class DsVideoSettingsDialog : public CaptureSettingsDialog
 {
     Q_OBJECT
@@ -76,6 +78,7 @@ private:
     QComboBox *m_sourceKind = nullptr;
     QLineEdit *m_testSource = nullptr;
     QComboBox *m_source = nullptr;
+    QComboBox *m_recordDevice = nullptr;
     QComboBox *m_input = nullptr;
     QComboBox *m_size = nullptr;
     QComboBox *m_standard = nullptr;

@@ -7,7 +7,9 @@
 #include "capture/cards/DsVideoSettingsDialog.h"
 #include "capture/cards/GstCaptureSource.h"
 #include "capture/cards/GstDeviceEnumerator.h"
+#include "capture/cards/GstFrameRecorder.h"
 #include "capture/cards/GstSoundPlayer.h"
+#include "capture/cards/GstVideoPlayer.h"
 #include "capture/cards/GstSourceSettingGroup.h"
 #include "app/StationKeys.h"
 
@@ -70,6 +72,14 @@ void registerGstCaptureCard(CaptureBackendRegistry &registry)
     registry.add(std::move(entry));
     registry.setSoundPlayer([](CaptureBackendRegistry::Warn warn) -> std::unique_ptr<SoundPlayer> {
         return std::make_unique<GstSoundPlayer>(std::move(warn));
+    });
+    registry.setVideoPlayer([]() -> std::unique_ptr<VideoPlayer> { return std::make_unique<GstVideoPlayer>(); });
+    registry.setFrameRecorder([](CaptureBackend &source, const QString &fileName,
+                                 const RecordingOptions &options) -> Result<std::shared_ptr<VideoRecording>> {
+        Result<std::shared_ptr<GstFrameRecorder>> started = GstFrameRecorder::start(source, fileName, options);
+        if (!started)
+            return started.error();
+        return std::shared_ptr<VideoRecording>(started.value());
     });
 }
 

@@ -68,11 +68,34 @@ struct GstVideoRecorder::Branch
 
 QString GstVideoRecorder::branchDescription(const QString &fileName, const RecordingOptions &options)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
     // The queue drops the oldest frames when the encoder falls behind: the live preview
     // never waits for the disk or the encoder.
-    const QString head = QStringLiteral("queue name=sd_rec_queue leaky=downstream max-size-buffers=120 max-size-bytes=0 "
-                                        "max-size-time=0 ! videoconvert ! video/x-raw,format=I420 ! ");
+    const QString encoder = encoderDescription(fileName, options);
+    if (encoder.isEmpty())
+        return {};
+    return QStringLiteral("queue name=sd_rec_queue leaky=downstream max-size-buffers=120 max-size-bytes=0 "
+                          "max-size-time=0 ! ")
+           + encoder;
+}
+
+quint64 GstVideoRecorder::repeatedFrames(GstElement *bin)
+{
+    GstElement *rate = gst_bin_get_by_name(GST_BIN(bin), "sd_rec_rate");
+    if (!rate)
+        return 0;
+    guint64 repeated = 0;
+    g_object_get(rate, "duplicate", &repeated, nullptr);
+    gst_object_unref(rate);
+    return repeated;
+}
+
+QString GstVideoRecorder::encoderDescription(const QString &fileName, const RecordingOptions &options)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    // AVI and ASF play frame after frame: frames lost before the encoder (it fell
+    // behind) are made up by repeating the last one, so the file plays as long as the
+    // recording ran.
+    const QString head = QStringLiteral("videorate name=sd_rec_rate ! videoconvert ! video/x-raw,format=I420 ! ");
     const QString tail = QStringLiteral(" ! filesink name=sd_rec_file async=false sync=false");
     const int bitrate = qBound(100, options.bitrateKbps, 100000) * 1000;
     if (suffix == QLatin1String("avi"))
@@ -303,6 +326,7 @@ void GstVideoRecorder::tearDown(const Status &status)
         Branch &b = *m_branch;
         if (!b.unlinked.exchange(true) && b.teePad)
             gst_pad_unlink(b.teePad, b.binPad);
+        m_framesRepeated = repeatedFrames(b.bin);
         // NULL closes the file.
         gst_element_set_state(b.bin, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(b.pipeline), b.bin);

@@ -44,6 +44,12 @@ public:
     // The element description of the branch for fileName's extension (without the file
     // location, which is set as a property); empty for an extension it does not write.
     static QString branchDescription(const QString &fileName, const RecordingOptions &options);
+    // The same from raw video to the file (conversion, encoder, muxer and the file sink
+    // "sd_rec_file"), without the queue.
+    static QString encoderDescription(const QString &fileName, const RecordingOptions &options);
+    // The frames the rate element of such a description in bin repeated so far.
+    static quint64 repeatedFrames(GstElement *bin);
+    quint64 framesRepeated() const override { return m_framesRepeated; }
     // Bus thread: true when message comes from inside a recording branch (an error there
     // ends the recording, not the live source). Errors are handed to the branch shared
     // state; the caller drops the message.
@@ -64,6 +70,7 @@ private:
     QTimer m_poll;
     QTimer m_deadline;
     bool m_ending = false;
+    quint64 m_framesRepeated = 0;
 };
 
 } // namespace sd

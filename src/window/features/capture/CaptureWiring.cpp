@@ -593,21 +593,34 @@ void CaptureWiring::setCaptureRedirect(std::function<bool()> active, std::functi
     m_window.commands().refresh();
 }
 
+bool CaptureWiring::mayCaptureIntoShownRecord()
+{
+    if (!m_recordOpen) {
+        m_station.log().add(captureTitle, QStringLiteral("no examination open; capture ignored"));
+        return false;
+    }
+    Q_EMIT recordEdited();
+    if (m_hooks.recordLockedByOther && m_hooks.recordLockedByOther()) {
+        Messages::warning(QStringLiteral("当前病人已被其它用户打开，当前编辑内容不允许被保存!"), captureTitle, &m_window);
+        return false;
+    }
+    return true;
+}
+
+void CaptureWiring::captureImage(const QImage &image)
+{
+    if (mayCaptureIntoShownRecord())
+        m_controller->captureImageToBuffer(image);
+}
+
 void CaptureWiring::TB_CapImageClick()
 {
     if (isRedirected() && m_redirectCapture) {
         m_redirectCapture();
         return;
     }
-    if (!m_recordOpen) {
-        m_station.log().add(captureTitle, QStringLiteral("no examination open; capture ignored"));
+    if (!mayCaptureIntoShownRecord())
         return;
-    }
-    Q_EMIT recordEdited();
-    if (m_hooks.recordLockedByOther && m_hooks.recordLockedByOther()) {
-        Messages::warning(QStringLiteral("当前病人已被其它用户打开，当前编辑内容不允许被保存!"), captureTitle, &m_window);
-        return;
-    }
     if (m_settings.splitMode) {
         captureToSplitTarget();
         return;

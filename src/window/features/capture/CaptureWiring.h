@@ -70,6 +70,8 @@ public:
     void shutdown();
 
     CaptureBackend *backend() const { return m_backend.get(); }
+    // The back ends, sound and recording player the build offers.
+    const CaptureBackendRegistry &backends() const { return m_backends; }
     CaptureBuffer *buffer() const { return m_buffer; }
     CaptureController *controller() const { return m_controller; }
     ThumbnailStrip *strip() const;
@@ -112,6 +114,11 @@ public Q_SLOTS:
     void onRecordChanged();
     // `TB_CapImageClick`: the capture button, "采集图像", hot key and foot switch.
     void TB_CapImageClick();
+    // A still from elsewhere than the live source (a played recording) into the shown
+    // examination as "采集图像" files one: the same checks (a record open, not locked
+    // by another station), crop, name, thumbnail and count. Never into a split-capture
+    // target: the picture belongs to the examination shown.
+    void captureImage(const QImage &image);
     // `N_freezClick`: toggles live and frozen.
     void N_freezClick();
     // "视频设置": the settings dialog of the configured card type (`B_SysSetup`).
@@ -144,6 +151,9 @@ private:
     // The strip's "打印[n]" captions follow the boxes' pictures.
     void matchStripToPrintBoxes();
     void captureToSplitTarget();
+    // A capture into the shown record may start (a record is open and not another
+    // station's); marks it edited.
+    bool mayCaptureIntoShownRecord();
     // The source failed while running: say so and start retrying.
     void onSourceError(const Error &error);
     // One automatic attempt; true when the source runs again.

@@ -2,12 +2,15 @@
 
 #include "app/Station.h"
 #include "app/TSystemParams.h"
+#include "capture/CaptureBackendRegistry.h"
 #include "capture/CaptureKeys.h"
+#include "capture/VideoPlayer.h"
 #include "platform/SoundPlayer.h"
 #include "records/CurrentExamination.h"
 #include "window/CommandRegistry.h"
 #include "window/Tmainform.h"
 #include "window/features/capture/CaptureWiring.h"
+#include "window/features/recording/VideoPlaybackPanel.h"
 #include "window/features/recording/VideoRecorderForm.h"
 
 #include <QPushButton>
@@ -58,9 +61,21 @@ void RecordingFeature::attach(FeatureContext &context)
         return options;
     };
     formContext.recordEdited = [examination] { examination->MarkEdited(); };
+    formContext.backends = capture ? &capture->backends() : nullptr;
     formContext.log = &station->log();
     m_form = new VideoRecorderForm(std::move(formContext), &context.window);
     VideoRecorderForm *form = m_form;
+
+    // Playback of recordings, when the build plays them; a still taken there goes into
+    // the shown examination as "采集图像" files one.
+    if (capture) {
+        if (std::unique_ptr<VideoPlayer> player = capture->backends().createVideoPlayer()) {
+            auto *playback = new VideoPlaybackPanel(std::move(player), *examination);
+            form->setPlaybackPanel(playback);
+            QObject::connect(playback, &VideoPlaybackPanel::grabRequested, capture, &CaptureWiring::captureImage);
+            QObject::connect(examination, &CurrentExamination::recordChanged, playback, &VideoPlaybackPanel::forgetFile);
+        }
+    }
 
     CommandRegistry &commands = context.commands();
     // "视频录像": the recorder window.

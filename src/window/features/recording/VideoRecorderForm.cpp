@@ -3,10 +3,13 @@
 #include "app/Messages.h"
 #include "app/RunLog.h"
 #include "capture/CaptureBackend.h"
+#include "capture/CaptureBackendRegistry.h"
+#include "window/features/recording/VideoPlaybackPanel.h"
 
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,17 +39,35 @@ VideoRecorderForm::VideoRecorderForm(Context context, QWidget *parent)
     m_length = new QLabel(QStringLiteral("00:00:00"), this);
     m_length->setObjectName(QStringLiteral("RecLength"));
 
+    playbackButton = new QPushButton(QStringLiteral("回放"), this);
+    playbackButton->setObjectName(QStringLiteral("B_ShowPlayback"));
+    playbackButton->setCheckable(true);
+    playbackButton->setEnabled(false);
+
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("RecordMenu"));
+    recordAction = menuBar->addAction(QStringLiteral("录像"));
+    recordAction->setObjectName(QStringLiteral("N_RecordPanel"));
+    playbackAction = menuBar->addAction(QStringLiteral("回放"));
+    playbackAction->setObjectName(QStringLiteral("N_PlaybackPanel"));
+    playbackAction->setEnabled(false);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(startButton);
     buttons->addWidget(pauseButton);
     buttons->addWidget(stopButton);
+    buttons->addWidget(playbackButton);
     auto *labels = new QHBoxLayout;
     labels->addWidget(m_status);
     labels->addStretch();
     labels->addWidget(m_length);
     auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
     layout->addLayout(buttons);
     layout->addLayout(labels);
+    connect(recordAction, &QAction::triggered, this, &VideoRecorderForm::showRecorderOnly);
+    connect(playbackAction, &QAction::triggered, this, &VideoRecorderForm::showPlayback);
+    connect(playbackButton, &QPushButton::clicked, this, &VideoRecorderForm::togglePlayback);
 
     connect(startButton, &QPushButton::clicked, this, &VideoRecorderForm::startRecording);
     connect(pauseButton, &QPushButton::clicked, this, &VideoRecorderForm::togglePause);
@@ -63,6 +84,51 @@ VideoRecorderForm::~VideoRecorderForm()
         disconnect(m_recording.get(), nullptr, this, nullptr);
         (void)m_recording->finishNow(m_context.finishTimeoutMs);
     }
+}
+
+void VideoRecorderForm::setPlaybackPanel(VideoPlaybackPanel *panel)
+{
+    if (m_playback || !panel)
+        return;
+    m_playback = panel;
+    panel->setParent(this);
+    panel->hide();
+    static_cast<QVBoxLayout *>(layout())->addWidget(panel, 1);
+    playbackAction->setEnabled(true);
+    playbackButton->setEnabled(true);
+}
+
+bool VideoRecorderForm::isPlaybackShown() const
+{
+    return m_playback && !m_playback->isHidden();
+}
+
+void VideoRecorderForm::showPlayback()
+{
+    if (!m_playback)
+        return;
+    m_playback->show();
+    playbackButton->setChecked(true);
+    adjustSize();
+}
+
+void VideoRecorderForm::showRecorderOnly()
+{
+    if (m_playback)
+        m_playback->hide();
+    playbackButton->setChecked(false);
+    adjustSize();
+}
+
+void VideoRecorderForm::togglePlayback()
+{
+    if (isPlaybackShown()) {
+        showRecorderOnly();
+        return;
+    }
+    showPlayback();
+    // Room for the picture below the recorder.
+    move(x(), 83);
 }
 
 void VideoRecorderForm::showEvent(QShowEvent *event)
@@ -135,13 +201,16 @@ void VideoRecorderForm::startRecording()
         return;
     }
     const RecordingOptions options = m_context.options ? m_context.options() : RecordingOptions{};
-    Result<std::shared_ptr<VideoRecording>> recording = backend->startRecording(file.value(), options);
+    Result<std::shared_ptr<VideoRecording>> recording = m_context.backends
+                                                            ? m_context.backends->startRecording(*backend, file.value(), options)
+                                                            : backend->startRecording(file.value(), options);
     if (!recording) {
         // The claimed name stays unused: the empty file goes.
         QFile::remove(file.value());
-        fail(recording.error(), recording.error().code == ErrorCode::NotImplemented
-                                    ? QStringLiteral("当前视频源不支持录像")
-                                    : failedText);
+        const ErrorCode code = recording.error().code;
+        fail(recording.error(), code == ErrorCode::NotImplemented           ? QStringLiteral("当前视频源不支持录像")
+                                : code == ErrorCode::CaptureDemoPlaceholder ? QStringLiteral("演示模式没有实时视频,不能录像")
+                                                                            : failedText);
         return;
     }
     // The save stores the record's recording path, on which uploads and other stations

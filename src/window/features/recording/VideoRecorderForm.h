@@ -9,13 +9,16 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPushButton;
 
 namespace sd {
 
 class CaptureBackend;
+class CaptureBackendRegistry;
 class RunLog;
+class VideoPlaybackPanel;
 
 // "录像控制": records the live video of the shown examination into its recording folder
 // ("开始录象", "暂停录象"/"继续录象", "停止录象"), with the state ("正在录像", "已暂停",
@@ -27,6 +30,10 @@ class RunLog;
 // clock; stopping ends the file without stopping the live picture, and the buttons wait
 // until the file is complete. A failure (no recording folder, a source that cannot
 // record, disk full) is said and the window returns to "已停止".
+//
+// Its menu "回放" shows the playback panel (VideoPlaybackPanel) below the recorder,
+// "录像" the recorder alone; the side button "回放" toggles the panel and moves the
+// window up to top 83.
 //
 // Threads: GUI thread. Ownership: a tool window of the main window.
 class VideoRecorderForm : public QWidget
@@ -44,6 +51,9 @@ public:
         std::function<RecordingOptions()> options;
         // The shown record is edited ("开始录象": the save stores its recording path).
         std::function<void()> recordEdited;
+        // How a back end records (its own recording, else from its frames); null: the
+        // back end's own only.
+        const CaptureBackendRegistry *backends = nullptr;
         RunLog *log = nullptr;
         int finishTimeoutMs = 5000;
     };
@@ -62,8 +72,20 @@ public:
     QPushButton *startButton = nullptr; // "开始录象"
     QPushButton *pauseButton = nullptr; // "暂停录象" / "继续录象"
     QPushButton *stopButton = nullptr;  // "停止录象"
+    QPushButton *playbackButton = nullptr; // the side button "回放"
+    QAction *playbackAction = nullptr;  // menu "回放"
+    QAction *recordAction = nullptr;    // menu "录像"
+
+    // Takes the playback panel (hidden until asked for); without one "回放" is off.
+    void setPlaybackPanel(VideoPlaybackPanel *panel);
+    VideoPlaybackPanel *playbackPanel() const { return m_playback; }
+    bool isPlaybackShown() const;
 
 public Q_SLOTS:
+    // Menu "回放", menu "录像", and the side button.
+    void showPlayback();
+    void showRecorderOnly();
+    void togglePlayback();
     void startRecording();
     void togglePause();
     // Ends the file; finished() follows once it is complete.
@@ -90,6 +112,7 @@ private:
     Context m_context;
     std::shared_ptr<VideoRecording> m_recording;
     QString m_fileName;
+    VideoPlaybackPanel *m_playback = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_length = nullptr;
     QTimer m_tick;
