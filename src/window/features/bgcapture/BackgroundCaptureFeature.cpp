@@ -217,9 +217,14 @@ void BackgroundCaptureFeature::setBackgroundMode(bool on)
     QFont checkFont = check->font();
     checkFont.setBold(on);
     check->setFont(checkFont);
-    QPalette checkPalette = check->palette();
-    checkPalette.setColor(QPalette::WindowText, on ? Qt::red : Qt::white);
-    check->setPalette(checkPalette);
+    // On: red. Off: the bar's own text colour (white text would vanish on our light bar).
+    if (on) {
+        QPalette checkPalette = check->palette();
+        checkPalette.setColor(QPalette::WindowText, Qt::red);
+        check->setPalette(checkPalette);
+    } else {
+        check->setPalette(QPalette());
+    }
     showInformationWindow(on);
     commands.refresh();
     m_context->station.log().add(title, on ? QStringLiteral("后台采集: 开") : QStringLiteral("后台采集: 关"));
