@@ -182,25 +182,15 @@ Result<std::shared_ptr<VideoRecording>> GstCaptureSource::startRecording(const Q
     return recording;
 }
 
-int GstCaptureSource::onNewSample(GstElement *sink, void *self)
+QImage imageFromSample(GstSample *sample)
 {
-    static_cast<GstCaptureSource *>(self)->deliverSample(sink);
-    return GST_FLOW_OK;
-}
-
-void GstCaptureSource::deliverSample(GstElement *sink)
-{
-    GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
-    if (!sample)
-        return;
-    std::unique_ptr<GstSample, void (*)(GstSample *)> owned(sample, [](GstSample *s) { gst_sample_unref(s); });
     GstVideoInfo info;
-    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
-        return;
+    if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
+        return {};
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     GstVideoFrame frame;
     if (!buffer || !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
-        return;
+        return {};
     const int width = GST_VIDEO_FRAME_WIDTH(&frame);
     const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
     const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
@@ -213,6 +203,24 @@ void GstCaptureSource::deliverSample(GstElement *sink)
             std::memcpy(image.scanLine(y), pixels + qsizetype(y) * stride, rowBytes);
     }
     gst_video_frame_unmap(&frame);
+    return image;
+}
+
+int GstCaptureSource::onNewSample(GstElement *sink, void *self)
+{
+    static_cast<GstCaptureSource *>(self)->deliverSample(sink);
+    return GST_FLOW_OK;
+}
+
+void GstCaptureSource::deliverSample(GstElement *sink)
+{
+    GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return;
+    std::unique_ptr<GstSample, void (*)(GstSample *)> owned(sample, [](GstSample *s) { gst_sample_unref(s); });
+    QImage image = imageFromSample(sample);
+    if (image.isNull())
+        return;
     publishFrame(std::move(image));
 }
 

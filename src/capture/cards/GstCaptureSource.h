@@ -7,8 +7,13 @@
 #include <memory>
 
 typedef struct _GstElement GstElement;
+typedef struct _GstSample GstSample;
 
 namespace sd {
+
+// The picture of a BGRx sample from an appsink, deep-copied (null when the sample holds
+// none). The live source and the player take their frames through it.
+QImage imageFromSample(GstSample *sample);
 
 // Card type 3: any video source GStreamer can open, one pipeline per source (see
 // GstSourceSettings::pipeline). The appsink callback runs on GStreamer's streaming

@@ -36,29 +36,6 @@ QString errorText(GstMessage *message)
     return QStringLiteral("%1: %2").arg(origin, error ? QString::fromUtf8(error->message) : QStringLiteral("error"));
 }
 
-QImage imageOf(GstSample *sample)
-{
-    GstVideoInfo info;
-    if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
-        return {};
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    GstVideoFrame frame;
-    if (!buffer || !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
-        return {};
-    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
-    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
-    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    const auto *pixels = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-    // BGRx in memory is QImage's RGB32 on a little-endian machine.
-    QImage image(width, height, QImage::Format_RGB32);
-    if (!image.isNull()) {
-        for (int y = 0; y < height; ++y)
-            std::memcpy(image.scanLine(y), pixels + qsizetype(y) * stride, size_t(width) * 4);
-    }
-    gst_video_frame_unmap(&frame);
-    return image;
-}
-
 } // namespace
 
 // Shared with the streaming threads: the newest frame under the mutex.
@@ -72,7 +49,7 @@ struct GstVideoPlayer::Shared
 
     void deliver(GstSample *sample)
     {
-        QImage image = imageOf(sample);
+        QImage image = imageFromSample(sample);
         if (image.isNull())
             return;
         {
