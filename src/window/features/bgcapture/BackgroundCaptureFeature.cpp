@@ -203,17 +203,8 @@ void BackgroundCaptureFeature::setBackgroundMode(bool on)
         check->setChecked(on);
     }
     CommandRegistry &commands = window.commands();
-    commands.setCaption(QStringLiteral("TB_CapImage"), on ? QStringLiteral("后台采集") : QStringLiteral("前台采集"));
-    if (QWidget *button = window.findChild<QWidget *>(QStringLiteral("TB_CapImage_Button"))) {
-        QFont font = button->font();
-        font.setPointSize(on ? 14 : 12);
-        font.setBold(on);
-        button->setFont(font);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, on ? Qt::red : Qt::black);
-        button->setPalette(palette);
-        button->setAccessibleName(on ? QStringLiteral("后台采集") : QStringLiteral("前台采集"));
-    }
+    if (m_wiring)
+        m_wiring->showCaptureButtonAs(on ? QStringLiteral("后台采集") : QStringLiteral("前台采集"), on);
     QFont checkFont = check->font();
     checkFont.setBold(on);
     check->setFont(checkFont);

@@ -593,6 +593,22 @@ void CaptureWiring::setCaptureRedirect(std::function<bool()> active, std::functi
     m_window.commands().refresh();
 }
 
+void CaptureWiring::showCaptureButtonAs(const QString &caption, bool emphasised)
+{
+    m_window.commands().setCaption(QStringLiteral("TB_CapImage"), caption);
+    QWidget *button = m_window.findChild<QWidget *>(QStringLiteral("TB_CapImage_Button"));
+    if (!button)
+        return;
+    QFont font = button->font();
+    font.setPointSize(emphasised ? 14 : 12);
+    font.setBold(emphasised);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, emphasised ? Qt::red : Qt::black);
+    button->setPalette(palette);
+    button->setAccessibleName(caption);
+}
+
 bool CaptureWiring::mayCaptureIntoShownRecord()
 {
     if (!m_recordOpen) {

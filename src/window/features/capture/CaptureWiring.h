@@ -92,6 +92,9 @@ public:
     // CommandRegistry::refresh() when active() changes.
     void setCaptureRedirect(std::function<bool()> active, std::function<void()> capture);
     bool isRedirected() const { return m_redirectActive && m_redirectActive(); }
+    // The capture button's caption and look while a redirect holds: emphasised is red,
+    // bold, 14 points; plain is black, 12 points.
+    void showCaptureButtonAs(const QString &caption, bool emphasised);
     // The pause between two automatic reconnection attempts (default 3000 ms).
     void setReconnectInterval(int ms) { m_reconnectTimer.setInterval(ms); }
     bool isReconnecting() const { return m_reconnectTimer.isActive(); }
