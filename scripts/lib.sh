@@ -6,13 +6,14 @@ SONODESK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SONODESK_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev libgl-dev
-  libpugixml-dev libsodium-dev libjpeg62-turbo-dev
+  libpugixml-dev libsodium-dev libjpeg62-turbo-dev libdcmtk-dev dcmtk
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-libav gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
-  libxlsxwriter-dev zlib1g-dev libbenchmark-dev
+  libxlsxwriter-dev zlib1g-dev libbenchmark-dev libcurl4-openssl-dev python3-pyftpdlib
   postgresql sqlite3
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb xauth poppler-utils
-  qt6-image-formats-plugins
+  qt6-image-formats-plugins libreoffice-writer-nogui
+  libxcb1-dev libxcb-keysyms1-dev socat xdotool
 )
 
 # Installs the Debian packages that are not there yet (needs root or sudo).

@@ -5,6 +5,7 @@
 #include "app/StationKeys.h"
 #include "platform/HelperSupervisor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,7 +15,15 @@ QStringList AuxiliaryPrograms::leftovers(const QString &stationFolder)
 {
     const QDir folder(stationFolder);
     return {folder.filePath(QStringLiteral("DcmTool/MWL_US")), folder.filePath(QStringLiteral("DcmTool/SaveFile")),
-            folder.filePath(QStringLiteral("ImgSR")), folder.filePath(QStringLiteral("Client_connection"))};
+            fileTransferProgram(stationFolder), folder.filePath(QStringLiteral("Client_connection"))};
+}
+
+QString AuxiliaryPrograms::fileTransferProgram(const QString &stationFolder)
+{
+    const QFileInfo inStation(QDir(stationFolder).filePath(QStringLiteral("ImgSR")));
+    if (inStation.isFile() && inStation.isExecutable())
+        return inStation.filePath();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sonodesk-imgsr"));
 }
 
 QString AuxiliaryPrograms::historyProgram(const QString &stationFolder)
@@ -38,10 +47,12 @@ QList<AuxiliaryPrograms::LoginProgram> AuxiliaryPrograms::atLogin(const StartupS
     QList<LoginProgram> programs;
     if (settings.value(requestFormKeys().startWorkListMode))
         programs.append({QStringLiteral("工作列表服务"), folder.filePath(QStringLiteral("DcmTool/MWL_US")), {}});
-    if (!settings.value(fileTransferKeys().closeFileTransfer))
-        programs.append({QStringLiteral("文件传输服务"), folder.filePath(QStringLiteral("ImgSR")), {}});
+    // The file-transfer service is started by its link when a connection is refused.
     if (settings.value(hospitalInterfaceKeys().openDicom))
-        programs.append({QStringLiteral("DICOM接收"), folder.filePath(QStringLiteral("DcmTool/SaveFile")), {}});
+        // The receiver is told its station: it reads the settings, the database link and
+        // the image root from there.
+        programs.append({QStringLiteral("DICOM接收"), folder.filePath(QStringLiteral("DcmTool/SaveFile")),
+                         {QStringLiteral("--station"), folder.absolutePath()}});
     const QString monitor = settings.value(stationKeys().netMonitorPath).trimmed();
     if (settings.value(stationKeys().useNetMonitor) && !monitor.isEmpty()) {
         QString path = monitor;

@@ -14,9 +14,13 @@ class StartupSettings;
 namespace AuxiliaryPrograms {
 
 // The programs ended at start-up and at exit: the worklist and DICOM receiving programs
-// ("DcmTool/MWL_US", "DcmTool/SaveFile"), the file-transfer service ("ImgSR") and
-// "Client_connection". Full paths inside stationFolder.
+// ("DcmTool/MWL_US", "DcmTool/SaveFile"), the file-transfer service
+// (fileTransferProgram) and "Client_connection". Full paths.
 QStringList leftovers(const QString &stationFolder);
+
+// The file-transfer companion: "ImgSR" in the station folder when it is an executable
+// there, else "sonodesk-imgsr" beside the station's own program.
+QString fileTransferProgram(const QString &stationFolder);
 
 // The examination programs of the tool bar: "HistoryPatient", "XinZangCS", "CanKeCS".
 QString historyProgram(const QString &stationFolder);
@@ -32,9 +36,9 @@ struct LoginProgram
 };
 
 // The programs the settings ask to start at login, in order: the worklist service
-// ("DcmTool/MWL_US", "/config/pacs" "B_StartWorkListMOde"), the file-transfer service
-// ("ImgSR", unless "config/FireTran" "B_ClosrFireTran"), the DICOM receiver
-// ("DcmTool/SaveFile", "/config/pacs" "opendicom") and the network monitor
+// ("DcmTool/MWL_US", "/config/pacs" "B_StartWorkListMOde"), the DICOM receiver
+// ("DcmTool/SaveFile", "/config/pacs" "opendicom", given "--station" and the station
+// folder; sonodesk-dicomrecv is installed there) and the network monitor
 // ("/config/Net" "S_NetMontorPath" when "B_NetMontor"; a relative path lies in the
 // station folder).
 QList<LoginProgram> atLogin(const StartupSettings &settings, const QString &stationFolder);

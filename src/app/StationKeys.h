@@ -50,7 +50,6 @@ struct StationKeys : SettingGroup
     BoolSetting toolbarMeasurement{*this, "/config/MainForm/toolbar", "celing", false, "工具栏: 测量", StartUp};
     BoolSetting toolbarExit{*this, "/config/MainForm/toolbar", "tuichu", false, "工具栏: 退出", StartUp};
 
-    BoolSetting useTabMeasurement{*this, "/config/RightTab", "B_UseTab_Celiang", false, "显示测量页", StartUp};
     BoolSetting useTabCommonPhrases{*this, "/config/RightTab", "B_useTab_ChangYongCiTiao", false, "显示常用词条页",
                                     StartUp};
     BoolSetting useTabSymbols{*this, "/config/RightTab", "B_UseTab_TeShuFuHao", false, "显示特殊符号页", StartUp};
@@ -93,8 +92,6 @@ struct FileTransferKeys : SettingGroup
                                       "启动时连接共享目录", StartUp};
     TextSetting imageServerIp{*this, "/config/ImgSR", "ip", "127.0.0.1", "图像接收服务地址", StartUp};
     IntSetting imageServerPort{*this, "/config/ImgSR", "port", 5600, "图像接收服务端口", StartUp};
-    BoolSetting useDicomReceivedImageTab{*this, "/config/pacs", "useDicomReceivedImgTab", false, "显示接收图像页",
-                                         StartUp};
 };
 
 const FileTransferKeys &fileTransferKeys();

@@ -233,10 +233,11 @@ Status Tdm::setQuery(const QString &name, const QString &sql, const QList<QPair<
     return {};
 }
 
-Status Tdm::LoadServerPaths(const QString &imageRowName, const QString &videoRowName, TSavePath &paths)
+Status Tdm::readServerPaths(DbConnection &connection, const QString &imageRowName, const QString &videoRowName,
+                            TSavePath &paths)
 {
     auto readRow = [&](const QString &rowName, QString &serverRoot, QString &localRoot) -> Status {
-        SqlStatement statement(m_main, QStringLiteral("LoadServerPaths"),
+        SqlStatement statement(connection, QStringLiteral("LoadServerPaths"),
                                QStringLiteral("SELECT ImagePath, localImagePath FROM ServerImagePath WHERE ServerName = :name"));
         statement.bindText(QStringLiteral("name"), rowName);
         if (Status ran = statement.exec(); !ran)
@@ -252,7 +253,12 @@ Status Tdm::LoadServerPaths(const QString &imageRowName, const QString &videoRow
     paths.serverVideoPath.clear();
     paths.localVideoPath.clear();
     Status image = readRow(imageRowName, paths.serverImagePath, paths.localImagePath);
-    Status video = image ? readRow(videoRowName, paths.serverVideoPath, paths.localVideoPath) : image;
+    return image ? readRow(videoRowName, paths.serverVideoPath, paths.localVideoPath) : image;
+}
+
+Status Tdm::LoadServerPaths(const QString &imageRowName, const QString &videoRowName, TSavePath &paths)
+{
+    Status video = readServerPaths(m_main, imageRowName, videoRowName, paths);
     Log(QStringLiteral("获取图像路径"),
         QStringLiteral("本地路径:") + paths.localImagePath + QStringLiteral("\r\n") + QStringLiteral("服务器路径:")
             + paths.serverImagePath + QStringLiteral("\r\n") + QStringLiteral("录像服务器路径:") + paths.serverVideoPath

@@ -65,6 +65,10 @@ public:
                     const QString &inspectionFile = {});
 
     Status LoadServerPaths(const QString &imageRowName, const QString &videoRowName, TSavePath &paths);
+    // The four roots of LoadServerPaths read on connection, without the log line: for
+    // the companions, which have no data module.
+    static Status readServerPaths(DbConnection &connection, const QString &imageRowName, const QString &videoRowName,
+                                  TSavePath &paths);
     const TSavePath &savePath() const { return m_savePath; }
     // The main database's name (a built-in default until read).
     QString databaseName() const { return m_databaseName; }

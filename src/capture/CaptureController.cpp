@@ -32,6 +32,7 @@ struct CaptureController::Job
 {
     QString folder;
     bool toBuffer = false;
+    CaptureController::Finish finish = CaptureController::Finish::Full;
     // The frame came with the request (no grab).
     bool given = false;
     QImage image;
@@ -84,6 +85,11 @@ void CaptureController::note(const QString &title, const QString &text, bool war
         m_log->add(title, text);
 }
 
+bool CaptureController::isReady() const
+{
+    return m_state == State::Idle && (!m_lastTrigger || m_clock() - *m_lastTrigger >= m_settings.debounceMs);
+}
+
 bool CaptureController::begin(const QString &what)
 {
     if (m_state != State::Idle) {
@@ -102,13 +108,14 @@ bool CaptureController::begin(const QString &what)
     return true;
 }
 
-void CaptureController::captureToBuffer()
+void CaptureController::captureToBuffer(Finish finish)
 {
     if (!begin(QStringLiteral("capture")) || !bufferHasRoom())
         return;
     auto job = std::make_shared<Job>();
     job->folder = m_imageFolder;
     job->toBuffer = true;
+    job->finish = finish;
     start(job);
 }
 
@@ -255,9 +262,10 @@ void CaptureController::onFiled(std::shared_ptr<Job> job, Result<Filed> filed)
     }
     PlayCaptureSound();
     Q_EMIT imageFiled(image.fileName, index);
-    if (m_settings.showCapturedTab)
+    const bool reduced = job->finish == Finish::Reduced;
+    if (m_settings.showCapturedTab || reduced)
         Q_EMIT capturedTabRequested();
-    if (m_settings.useFirstImagesForPrintSlots && m_buffer) {
+    if (!reduced && m_settings.useFirstImagesForPrintSlots && m_buffer) {
         const int count = m_buffer->count();
         if (count >= 1 && count <= 6)
             Q_EMIT printSlotRequested(count, m_buffer->at(count - 1).fileName, m_settings.autoCut);

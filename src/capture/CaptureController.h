@@ -69,10 +69,19 @@ public:
 
     State state() const { return m_state; }
     bool isBusy() const { return m_state != State::Idle; }
+    // A trigger now would be accepted: idle, and the debounce since the last accepted
+    // trigger has passed.
+    bool isReady() const;
+
+    // How a capture into the buffer ends. Full: the capture button's, with the
+    // "B_AfterCap_ts_capSshow" tab and the "B_useFirstImgToPrintBox" print-image boxes.
+    // Reduced: the hand controller's, which always brings "已采图像" to the front and
+    // never fills a print-image box.
+    enum class Finish { Full, Reduced };
 
     // The foreground capture into the current examination and its buffer
     // (`createcapimagebox`). "采集缓冲区已满!" when the buffer is full.
-    void captureToBuffer();
+    void captureToBuffer(Finish finish = Finish::Full);
     // The same with a frame the caller already has instead of a grab (a still from a
     // played recording): cropped, named, filed and counted alike. A null image files
     // nothing and says "采集图像失败!".

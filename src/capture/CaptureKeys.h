@@ -59,13 +59,25 @@ struct CaptureTriggerKeys : SettingGroup
     IntSetting scanHotKey{*this, "/config/Capture", "scanhotkey", 120, "扫描热键", StartUp};
     IntSetting documentCameraHotKey{*this, "/config/Capture", "gpy_hotkey", 121, "高拍仪热键", StartUp};
     IntSetting quickBackgroundHotKey{*this, "/config/Capture", "QuickHouTai_hotkey", 122, "快速后台采集热键", StartUp};
-    TextSetting footSwitchPort{*this, "/config/FootSwich", "port", "COM1", "脚踏开关端口", StartUp};
+    // A device path ("/dev/ttyS0", "/dev/ttyUSB0"); a legacy "COMn" is "/dev/ttyS<n-1>".
+    // A new port closes the open one and opens the new one.
+    TextSetting footSwitchPort{*this, "/config/FootSwich", "port", "COM1", "脚踏开关端口", StartUp | Live};
     IntSetting footSwitchDelay{*this, "/config/FootSwich", "footswitchdelay", 1000, "脚踏开关间隔(毫秒)", StartUp};
     BoolSetting footSwitchOpen{*this, "/config/FootSwich", "footswitchoff", false, "启用脚踏开关", StartUp};
     IntSetting footSwitchDownSeconds{*this, "/config/FootSwich", "FootSwich_DownTime_Start", 2,
                                      "长踩开始录像(秒)", StartUp};
+    // Stored for the settings window only: holding the pedal never records.
+    BoolSetting footSwitchRecord{*this, "/config/FootSwich", "FootSwich_Record", false, "长踩录像"};
+    // Pedals that send characters instead of switching CTS: a received character among
+    // "S_PedalPressChars" (any character when it is empty) is a press.
+    BoolSetting footSwitchSendsCharacters{*this, "/config/FootSwich", "B_PedalSendsChars", false, "脚踏开关发送字符",
+                                          StartUp};
+    TextSetting footSwitchPressCharacters{*this, "/config/FootSwich", "S_PedalPressChars", "",
+                                          "算作踩下的字符(空: 任何字符)", StartUp};
     BoolSetting useJoyControl{*this, "/config/Joy", "B_useJoyControl", false, "使用手柄", StartUp};
     IntSetting joyTimer{*this, "/config/Joy", "I_JoyTimer", 125, "手柄查询间隔(毫秒)", StartUp};
+    // The controller's joydev node (the first joystick).
+    TextSetting joyDevice{*this, "/config/Joy", "S_JoyDevice", "/dev/input/js0", "手柄设备", StartUp};
     IntSetting joyButton1{*this, "/config/Joy", "I_joyBt1", 0, "手柄按钮1", StartUp};
     IntSetting joyButton2{*this, "/config/Joy", "I_joyBt2", 1, "手柄按钮2", StartUp};
     IntSetting joyButton3{*this, "/config/Joy", "I_joyBt3", 2, "手柄按钮3", StartUp};

@@ -31,11 +31,12 @@ Status fillClaimed(const QString &source, const QString &claimed)
     return {};
 }
 
-Result<QString> copyAs(const QString &source, const QString &folder, const std::function<QString()> &drawName)
+Result<QString> copyAs(const QString &source, const QString &folder, const std::function<QString()> &drawName,
+                       int attempts = 50)
 {
     if (!QFileInfo(source).isFile())
         return makeError(ErrorCode::FileNotFound, source);
-    Result<QString> claimed = UniqueFileName::createUnique(folder, drawName);
+    Result<QString> claimed = UniqueFileName::createUnique(folder, drawName, attempts);
     if (!claimed)
         return claimed.error();
     if (Status filled = fillClaimed(source, claimed.value()); !filled) {
@@ -58,6 +59,31 @@ QStringList jpegs(const QString &folder)
 }
 
 } // namespace
+
+Outcome copyKeepingNames(const QStringList &files, const QString &folder)
+{
+    Outcome outcome;
+    if (!QDir().mkpath(folder)) {
+        for (const QString &file : files)
+            outcome.failed.append(file + QStringLiteral(": cannot create ") + folder);
+        return outcome;
+    }
+    for (const QString &file : files) {
+        const QString name = QFileInfo(file).fileName();
+        if (QFileInfo::exists(QDir(folder).filePath(name))) {
+            outcome.failed.append(file + QStringLiteral(": 已存在"));
+            continue;
+        }
+        // One draw of the file's own name: the claim fails when another station made
+        // the name between the look above and now.
+        Result<QString> target = copyAs(file, folder, [name] { return name; }, 1);
+        if (target)
+            outcome.copied.append({file, target.value()});
+        else
+            outcome.failed.append(file + QStringLiteral(": ") + target.error().logText());
+    }
+    return outcome;
+}
 
 Outcome copyIntoFolder(const QStringList &files, const QString &folder, const ImageNameSource &names)
 {

@@ -33,6 +33,11 @@ struct Outcome
 // is listed in failed and leaves nothing behind; the others are still copied.
 Outcome copyIntoFolder(const QStringList &files, const QString &folder, const ImageNameSource &names);
 
+// Copies each of files into folder (created when missing) under its own name. A name
+// that already exists there is never overwritten: that file is listed in failed with
+// "已存在" and the others are still copied.
+Outcome copyKeepingNames(const QStringList &files, const QString &folder);
+
 // A copy of file in cacheFolder (created when missing) named "c" + now in format +
 // ".jpg"; when that name exists, "c<time>_2.jpg", "_3" ... Returns the new file.
 Result<QString> saveCopy(const QString &file, const QString &cacheFolder, const QDateTime &now,

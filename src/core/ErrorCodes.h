@@ -65,6 +65,7 @@
     X(6101, GridFileMalformed, "测量表格文件格式错误", "measurement grid file malformed")  \
     X(6102, GridFileTooNew, "测量表格文件版本过新", "measurement grid file of a newer version") \
     X(6103, GridTemplateNameBad, "测量表格名称不正确", "measurement template name refused") \
+    X(6104, TemplateExists, "测量表格已存在", "measurement template already exists")     \
     X(7000, ReportTemplateUnreadable, "报表模板文件无法读取", "report template unreadable") \
     X(7001, ReportTemplateMalformed, "报表模板格式错误", "report template malformed")     \
     X(7002, ReportTemplateNotReport, "不是报表模板文件", "file is not a report template")  \
@@ -78,7 +79,21 @@
     X(7101, ReportFormatUnsafe, "报告格式名称不正确", "report format name is not a plain file name") \
     X(8000, IpcFailed, "进程通信失败", "local IPC failed")                                 \
     X(8001, IpcPeerRefused, "拒绝了未授权的连接", "IPC peer refused")                      \
-    X(8002, ProcessFailed, "程序启动失败", "process start failed")
+    X(8002, ProcessFailed, "程序启动失败", "process start failed")                         \
+    X(8010, SerialPortFailed, "打开com口失败!", "serial port could not be opened")          \
+    X(8011, SerialPortUnmapped, "打开com口失败!", "serial port name names no device")        \
+    X(8020, JoystickMissing, "采集手柄不可用", "no joystick device or no permission")        \
+    X(8021, JoystickUnplugged, "采集手柄已断开", "joystick unplugged")                      \
+    X(8022, JoystickFailed, "采集手柄错误", "joystick error")                                \
+    X(8030, HotKeyRefused, "热键注册失败", "hot key grab refused")                           \
+    X(8031, HotKeyUnsupported, "热键无法使用", "hot key code not supported")                         \
+    X(9000, TransferCommandRefused, "文件传输命令不正确", "file-transfer command refused") \
+    X(9001, TransferPathRefused, "路径不在存储目录内", "path outside the storage roots")   \
+    X(9002, TransferCopyFailed, "复制图像失败", "folder copy failed")                      \
+    X(9003, TransferFolderMissing, "图像目录不存在", "folder missing")                     \
+    X(9004, FtpFailed, "FTP传输失败", "FTP transfer failed")                               \
+    X(9005, FtpNameRefused, "FTP文件名不正确", "FTP listing name refused")                 \
+    X(9006, FtpNotConnected, "ftp没有连接", "FTP server not reachable or login refused")
 
 namespace sd {
 

@@ -47,4 +47,11 @@ Result<QString> RootMap::resolve(const QString &localRoot, const QString &stored
     return StoredPath::toNative(localRoot, storedPath);
 }
 
+Result<QString> RootMap::folderUnder(const QString &root, const QString &storedSubPath) const
+{
+    if (StoredPath::isFullWindowsPath(root))
+        return mapWindowsPath(StoredPath::joinStored({root, storedSubPath}));
+    return StoredPath::toNative(root, storedSubPath);
+}
+
 } // namespace sd

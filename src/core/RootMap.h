@@ -28,6 +28,11 @@ public:
     // empty number prefix) is a sub-path joined under localRoot by StoredPath::toNative.
     Result<QString> resolve(const QString &localRoot, const QString &storedPath) const;
 
+    // The local folder of a record's sub-path under a storage root as `ServerImagePath`
+    // gives it: a Windows root (drive or UNC) through the map, a local root by
+    // StoredPath::toNative.
+    Result<QString> folderUnder(const QString &root, const QString &storedSubPath) const;
+
 private:
     struct Root
     {

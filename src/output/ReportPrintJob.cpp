@@ -144,9 +144,6 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
             noteFailure(states.setExtraField(context.csid, i, *choices.extraField[i]),
                         QStringLiteral("ExFieldBit%1").arg(i), context.log, failures);
     }
-    if (context.requestUploads)
-        context.requestUploads();
-
     // The report image: printing goes on even when it could not be made.
     const Result<QString> folder = context.writableFolder ? context.writableFolder()
                                                           : Result<QString>(makeError(ErrorCode::InvalidArgument,
@@ -159,6 +156,10 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
     } else {
         log(context.log, previewTitle(), QStringLiteral("生成报告图像: ") + folder.error().logText(), true);
     }
+    // The uploads go once the report image is complete, so the companion never copies a
+    // half-written "PrtFmt.jpg".
+    if (context.requestUploads)
+        context.requestUploads();
 
     log(context.log, QStringLiteral("打印到纸张"),
         QStringLiteral("默认的打印机:Default;打印份数1;打印所有页:是;PrintOptions.Collate := True"));

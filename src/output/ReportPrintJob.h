@@ -49,8 +49,8 @@ struct ReportPrintChoices
 };
 
 // "打印" of the report preview, in its order: the printing right (and the fee
-// confirmation when the fee check is on), the extra fields, the uploads, the report
-// image "PrtFmt.jpg", the printer; once the printer has taken the job the print count,
+// confirmation when the fee check is on), the extra fields, the report image
+// "PrtFmt.jpg", the uploads (after the image, which they copy), the printer; once the printer has taken the job the print count,
 // MarkReportPrinted and the notices after printing; then the positive flag. Messages go
 // through Messages and the run-time log.
 // Widget-free apart from the optional printer dialog hook; GUI thread.

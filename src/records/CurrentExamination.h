@@ -55,6 +55,10 @@ public:
 
     // "MarkEdited": any edit of the form, the date, the editors or the parts.
     void MarkEdited();
+    // The user confirmed the examined parts of the shown record (the parts dialog):
+    // partText is the record's new part text ("肝脏,心脏"). Announced to the features
+    // that follow the parts through partsConfirmed.
+    void confirmParts(const QString &partText) { Q_EMIT partsConfirmed(partText); }
 
     // Writers, used by the record lifecycle.
     void show(qlonglong id, const QString &csid, const QString &openedSiteName);
@@ -80,6 +84,8 @@ Q_SIGNALS:
     // the other way round), and once after its folders change. Emitted from the event
     // loop after the writers that changed it have run.
     void shownChanged();
+    // The examined parts were confirmed (confirmParts), not when a record is shown.
+    void partsConfirmed(const QString &partText);
 
 private:
     void scheduleShownChanged();

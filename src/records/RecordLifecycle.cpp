@@ -123,9 +123,7 @@ Result<QString> RecordLifecycle::storedSubPath(const QString &imagepath, const Q
 
 Result<QString> RecordLifecycle::nativeFolder(const QString &root, const QString &stored) const
 {
-    if (StoredPath::isFullWindowsPath(root))
-        return m_context.rootMap.mapWindowsPath(StoredPath::joinStored({root, stored}));
-    return StoredPath::toNative(root, stored);
+    return m_context.rootMap.folderUnder(root, stored);
 }
 
 Result<RecordLifecycle::Folders> RecordLifecycle::drawFolders(const QDateTime &now)
@@ -459,6 +457,8 @@ Status RecordLifecycle::OpenRecord(qlonglong id)
         form.numberClass = ClearForm().numberClass;
     }
     (void)ensureFolders(id, stored.imagepath, stored.recordPath, SaveMode::Interactive);
+    if (!m_examination.imageFolder().isEmpty())
+        Q_EMIT localCopyDue(id, m_examination.paths().imageSubPath, m_examination.imageFolder());
 
     // Lock first: the folder guard and the save read it.
     (void)LockRecord(id, true);
@@ -865,6 +865,12 @@ Status RecordLifecycle::SaveRecord(SaveMode mode)
     m_examination.setUnsaved(false);
     Q_EMIT recordSaved(id);
     return {};
+}
+
+void RecordLifecycle::reloadImages()
+{
+    if (m_examination.isOpen())
+        Q_EMIT imagesReloadDue(m_examination.imageFolder());
 }
 
 Status RecordLifecycle::nameEdited(const QString &name)

@@ -104,6 +104,9 @@ public:
     Status DeleteRecord(qlonglong id);
     // The autosave timer's tick.
     void autosave() { (void)SaveRecord(SaveMode::Autosave); }
+    // The shown record's images changed on disk from elsewhere (a download): the strips
+    // read them again.
+    void reloadImages();
     // Leaving the name field.
     Status nameEdited(const QString &name);
 
@@ -142,6 +145,10 @@ Q_SIGNALS:
     void imagesReloadDue(const QString &imageFolder);
     // A named record was saved: the server copy and the PACS hand-over may go.
     void serverCopyDue(qlonglong id, const QString &csid);
+    // A record is being opened and its local folders are in place, before its images
+    // are read: a connected slot may fill the local image folder (imageSubPath, stored
+    // form) from the server copy; it runs before the images are loaded.
+    void localCopyDue(qlonglong id, const QString &imageSubPath, const QString &imageFolder);
     void recordDeleted(qlonglong id);
     // The lock pane text; lockedByOther shows it red, else green.
     void lockPaneChanged(const QString &text, bool lockedByOther);

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -207,9 +206,8 @@ Status MeasurementPage::useGridTemplate(const QString &entry)
     const Result<QString> path = MeasurementTemplates::path(m_folder, entry);
     if (!path)
         return path.error();
-    if (!isGridTemplateName(entry.trimmed()))
-        return makeError(ErrorCode::GridTemplateNameBad,
-                         entry.trimmed() + QStringLiteral(": 表格名称只能由文字、数字、\"_\"、\"-\"和\".\"组成,且不能以数字开头"));
+    if (Status named = MeasurementTemplates::checkGridTemplateName(entry.trimmed()); !named)
+        return named;
     Result<MeasurementGrid> grid = MeasurementGrid::load(path.value());
     if (!grid)
         return grid.error();
@@ -242,14 +240,11 @@ void MeasurementPage::clearGrid()
 
 Status MeasurementPage::useWordTemplate(const QString &entry)
 {
-    const Result<QString> path = MeasurementTemplates::path(m_folder, entry);
-    if (!path)
-        return path.error();
-    QFile file(path.value());
-    if (!file.open(QIODevice::ReadOnly))
-        return makeError(ErrorCode::FileReadFailed, path.value() + QStringLiteral(": ") + file.errorString());
+    const Result<QByteArray> rtf = MeasurementTemplates::read(m_folder, entry);
+    if (!rtf)
+        return rtf.error();
     QTextDocument document;
-    if (Result<void> read = RtfCodec::toDocument(file.readAll(), &document); !read)
+    if (Result<void> read = RtfCodec::toDocument(rtf.value(), &document); !read)
         return read.error();
     m_word->setDocument(document.clone(m_word));
     connect(m_word->document(), &QTextDocument::contentsChanged, this, [this] {

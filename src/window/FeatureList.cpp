@@ -3,21 +3,26 @@
 #include "window/features/bgcapture/BackgroundCaptureFeature.h"
 #include "window/features/capture/CaptureFeature.h"
 #include "window/features/editors/EditorsFeature.h"
+#include "window/features/filetransfer/FileTransferFeature.h"
 #include "window/features/inputmethod/InputMethodFeature.h"
 #include "window/features/measurements/MeasurementsFeature.h"
+#include "window/features/pacsoutput/PacsOutputFeature.h"
 #include "window/features/phrases/PhrasesFeature.h"
 #include "window/features/printing/PrintingFeature.h"
 #include "window/features/printsetup/PrintSetupFeature.h"
+#include "window/features/receivedimages/ReceivedImagesFeature.h"
 #include "window/features/records/RecordFeature.h"
 #include "window/features/recording/RecordingFeature.h"
 #include "window/features/templates/TemplatesFeature.h"
 #include "window/features/todaylist/TodayListFeature.h"
+#include "window/features/triggers/TriggersFeature.h"
 #include "window/features/users/UsersFeature.h"
 
 namespace sd {
 
 // A feature finds what the features before it provide: the record first, the lists
-// and templates that open and fill it, then what edits, prints and captures into it.
+// and templates that open and fill it, then what edits, prints and captures into it, and
+// last the triggers that run those commands.
 std::vector<std::unique_ptr<StationFeature>> stationFeatures()
 {
     std::vector<std::unique_ptr<StationFeature>> features;
@@ -29,11 +34,15 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<InputMethodFeature>());
     features.push_back(std::make_unique<PhrasesFeature>());
     features.push_back(std::make_unique<MeasurementsFeature>());
+    features.push_back(std::make_unique<FileTransferFeature>());
     features.push_back(std::make_unique<PrintSetupFeature>());
     features.push_back(std::make_unique<PrintingFeature>());
     features.push_back(std::make_unique<CaptureFeature>());
     features.push_back(std::make_unique<BackgroundCaptureFeature>());
     features.push_back(std::make_unique<RecordingFeature>());
+    features.push_back(std::make_unique<TriggersFeature>());
+    features.push_back(std::make_unique<ReceivedImagesFeature>());
+    features.push_back(std::make_unique<PacsOutputFeature>());
     return features;
 }
 

@@ -91,4 +91,14 @@ void MainStatusBar::setCallSystemDisabled(bool disabled)
     setPaneText(callSystem, disabled ? QStringLiteral("禁用叫号系统") : QString());
 }
 
+void MainStatusBar::setFootSwitchLamp(FootSwitchLamp lamp)
+{
+    if (lamp == FootSwitchLamp::None) {
+        footSwitch->setText(QStringLiteral("脚踏开关:"));
+        return;
+    }
+    const QString colour = lamp == FootSwitchLamp::On ? QStringLiteral("#00a000") : QStringLiteral("#909090");
+    footSwitch->setText(QStringLiteral("脚踏开关:<span style=\"color:%1\">●</span>").arg(colour));
+}
+
 } // namespace sd

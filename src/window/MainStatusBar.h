@@ -27,6 +27,10 @@ public:
     void setUser(const QString &name);
     void setRoom(const QString &room);
     void setCallSystemDisabled(bool disabled);
+    // The foot switch's lamp (`ComLed1`): the pedal's line on (green), off (grey), or no
+    // lamp while the port is closed.
+    enum class FootSwitchLamp { None, Off, On };
+    void setFootSwitchLamp(FootSwitchLamp lamp);
 
     QLabel *message = nullptr;
     QLabel *imageCount = nullptr;

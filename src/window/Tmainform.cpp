@@ -238,7 +238,6 @@ void Tmainform::applyToolbarSettings()
 
 void Tmainform::applyTabSettings()
 {
-    m_rightPanel->setTabShown(RightPanel::Measurement, m_settings.value(stationKeys().useTabMeasurement));
     m_rightPanel->setTabShown(RightPanel::CommonPhrases, m_settings.value(stationKeys().useTabCommonPhrases));
     m_rightPanel->setTabShown(RightPanel::Symbols, m_settings.value(stationKeys().useTabSymbols));
     m_rightPanel->setTabShown(RightPanel::Registration, m_settings.value(stationKeys().useTabRegistration));
@@ -336,7 +335,6 @@ void Tmainform::showMainWindow(const QString &userName, std::function<void()> cr
     m_rightPanel->selectFirst();
     m_statusPanes->setUser(userName);
     m_rightPanel->setTabShown(RightPanel::CommonTemplates, m_settings.value(templateKeys().useCommonTemplates));
-    m_rightPanel->setTabShown(RightPanel::ReceivedImages, m_settings.value(fileTransferKeys().useDicomReceivedImageTab));
     // Without a window manager (kiosk sessions) maximising alone does not resize.
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry());

@@ -106,8 +106,8 @@ void tst_RightsGuard::programsAtLogin_data()
     const QString netOn = QStringLiteral("<Net B_NetMontor=\"1\" S_NetMontorPath=\"tools\\netmon\"/>");
     const QString fileTransferOff = QStringLiteral("<FireTran B_ClosrFireTran=\"1\"/>");
     QTest::newRow("nothing installed: every entry skipped") << QString() << QStringList() << QStringList() << QStringList();
-    QTest::newRow("file transfer installed") << QString() << QStringList{QStringLiteral("ImgSR")} << QStringList()
-                                             << QStringList{QStringLiteral("ImgSR")};
+    QTest::newRow("file transfer installed: its link starts it, not the login")
+        << QString() << QStringList{QStringLiteral("ImgSR")} << QStringList() << QStringList();
     QTest::newRow("file transfer switched off") << fileTransferOff << QStringList{QStringLiteral("ImgSR")}
                                                 << QStringList() << QStringList();
     QTest::newRow("network monitor with backslash path")
@@ -121,6 +121,9 @@ void tst_RightsGuard::programsAtLogin_data()
     QTest::newRow("dicom companions missing, worklist on")
         << QStringLiteral("<pacs B_StartWorkListMOde=\"1\" opendicom=\"1\"/>") + fileTransferOff << QStringList()
         << QStringList() << QStringList();
+    QTest::newRow("dicom receiver installed: started with its station folder")
+        << QStringLiteral("<pacs opendicom=\"1\"/>") + fileTransferOff << QStringList{QStringLiteral("DcmTool/SaveFile")}
+        << QStringList() << QStringList{QStringLiteral("DcmTool/SaveFile --station {station}")};
 }
 
 void tst_RightsGuard::programsAtLogin()
@@ -157,8 +160,12 @@ void tst_RightsGuard::programsAtLogin()
     const int count = AuxiliaryPrograms::startAtLogin(AuxiliaryPrograms::atLogin(settings.value(), dir.path()),
                                                       supervisor, log, dir.path());
     QStringList expected;
-    for (const QString &program : started)
-        expected.append(QStringLiteral("start ") + folder.filePath(program) + QLatin1Char(' '));
+    for (const QString &program : started) {
+        // "program arguments", where {station} stands for the station folder.
+        const QString arguments = program.section(QLatin1Char(' '), 1).replace(QStringLiteral("{station}"), folder.absolutePath());
+        expected.append(QStringLiteral("start ") + folder.filePath(program.section(QLatin1Char(' '), 0, 0)) + QLatin1Char(' ')
+                        + arguments);
+    }
     QCOMPARE(supervisor.journal, expected);
     QCOMPARE(count, started.size());
 }

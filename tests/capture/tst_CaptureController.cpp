@@ -37,6 +37,9 @@ private Q_SLOTS:
     void failedGrabFilesNothing();
     void bufferFullRefuses();
     void firstCapturesFillPrintSlots();
+    void howABufferCaptureEnds_data();
+    void howABufferCaptureEnds();
+    void readyOnceIdleAndPastTheDebounce();
     void captureSound_data();
     void captureSound();
     void directoryCaptureLeavesBufferAlone();
@@ -239,6 +242,59 @@ void tst_CaptureController::firstCapturesFillPrintSlots()
         QCOMPARE(slotRequests.at(i).at(1).toString(), rig.buffer.at(i).fileName);
         QCOMPARE(slotRequests.at(i).at(2).toBool(), true);
     }
+}
+
+// The hand controller's capture always brings "已采图像" to the front and never fills a
+// print-image box; the capture button's follows the two settings.
+void tst_CaptureController::howABufferCaptureEnds_data()
+{
+    QTest::addColumn<bool>("reduced");
+    QTest::addColumn<bool>("showCapturedTab");
+    QTest::addColumn<int>("tabRequests");
+    QTest::addColumn<int>("slotRequests");
+
+    QTest::newRow("full, tab setting off") << false << false << 0 << 1;
+    QTest::newRow("full, tab setting on") << false << true << 1 << 1;
+    QTest::newRow("reduced, tab setting off") << true << false << 1 << 0;
+    QTest::newRow("reduced, tab setting on") << true << true << 1 << 0;
+}
+
+void tst_CaptureController::howABufferCaptureEnds()
+{
+    QFETCH(bool, reduced);
+    QFETCH(bool, showCapturedTab);
+    QFETCH(int, tabRequests);
+    QFETCH(int, slotRequests);
+
+    CaptureSettings settings;
+    settings.useFirstImagesForPrintSlots = true;
+    settings.showCapturedTab = showCapturedTab;
+    Rig rig(settings);
+    QVERIFY(rig.source.initialise().ok());
+    QSignalSpy tabSpy(&rig.controller, &CaptureController::capturedTabRequested);
+    QSignalSpy slotSpy(&rig.controller, &CaptureController::printSlotRequested);
+    rig.controller.captureToBuffer(reduced ? CaptureController::Finish::Reduced : CaptureController::Finish::Full);
+    QVERIFY(waitIdle(rig.controller));
+    QCOMPARE(rig.buffer.count(), 1);
+    QCOMPARE(tabSpy.count(), tabRequests);
+    QCOMPARE(slotSpy.count(), slotRequests);
+}
+
+void tst_CaptureController::readyOnceIdleAndPastTheDebounce()
+{
+    CaptureSettings settings;
+    settings.debounceMs = 300;
+    Rig rig(settings);
+    qint64 now = 10000;
+    rig.controller.setClock([&now] { return now; });
+    QVERIFY(rig.source.initialise().ok());
+    QVERIFY(rig.controller.isReady());
+    rig.controller.captureToBuffer();
+    QVERIFY(!rig.controller.isReady()); // grabbing
+    QVERIFY(waitIdle(rig.controller));
+    QVERIFY(!rig.controller.isReady()); // idle, but within the debounce
+    now += 300;
+    QVERIFY(rig.controller.isReady());
 }
 
 void tst_CaptureController::captureSound_data()

@@ -2,6 +2,8 @@
 
 #include "app/DbSchema.h"
 #include "app/Station.h"
+#include "app/StationKeys.h"
+#include "app/TSystemParams.h"
 #include "app/UserRepository.h"
 #include "report/TemplateDemoData.h"
 #include "support/DatabaseFixture.h"
@@ -26,6 +28,10 @@ struct NewStation
     };
     QList<User> users{{1, QStringLiteral("管理员"), QStringLiteral("m"), true}};
     bool templates = false; // model.udl to the same database and the demonstration templates
+    // The file-transfer link: off ("B_ClosrFireTran") unless a test gives the port of its
+    // own stand-in for the companion, so no whole-station test reaches a companion on the
+    // default port or starts one.
+    quint16 fileTransferPort = 0;
 
     Result<QString> make(DatabaseFixture &db) const
     {
@@ -34,6 +40,20 @@ struct NewStation
             return made.error();
         if (Status linked = db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")); !linked)
             return linked.error();
+        {
+            TSystemParams settings;
+            const QString config = folder + QStringLiteral("/config.xml");
+            if (Status loaded = settings.LoadFromFile(config); !loaded)
+                return loaded.error();
+            const FileTransferKeys &keys = fileTransferKeys();
+            Status written = settings.write(keys.closeFileTransfer, fileTransferPort == 0);
+            if (written && fileTransferPort != 0)
+                written = settings.write(keys.imageServerPort, int(fileTransferPort));
+            if (written)
+                written = settings.SaveToFile(config);
+            if (!written)
+                return written.error();
+        }
         if (templates) {
             if (Status linked = db.writeLinkFile(folder + QStringLiteral("/model.udl")); !linked)
                 return linked.error();

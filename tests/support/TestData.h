@@ -12,6 +12,8 @@ QString sourceDir();
 
 // Writes bytes to path, making its folder first; false when that fails.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// The bytes of a file, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString &path);
 // Text written in GBK, as the stations' list and phrase files are.
 bool writeGbkFile(const QString &path, const QString &text);
 // The entries of a line-list file, or {"<missing>"} when it cannot be read.

@@ -3,6 +3,8 @@
 #include "app/SqlStatement.h"
 #include "app/Station.h"
 #include "app/UserRepository.h"
+#include "report/MeasurementCatalogue.h"
+#include "report/MeasurementDemoData.h"
 #include "support/DatabaseFixture.h"
 
 #include <QFile>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void setPassword();
     void demoStationOffersPhrasesAndSymbols_data() { DatabaseFixture::addBackendRows(); }
     void demoStationOffersPhrasesAndSymbols();
+    void demoStationOffersMeasurements_data() { DatabaseFixture::addBackendRows(); }
+    void demoStationOffersMeasurements();
 };
 
 void tst_AdminTool::setPassword_data()
@@ -122,6 +126,38 @@ void tst_AdminTool::demoStationOffersPhrasesAndSymbols()
     QVERIFY2(runAdmin({QStringLiteral("init-db"), QStringLiteral("--station"), folder, QStringLiteral("--demo")}, &output) == 0,
              output.constData());
     QCOMPARE(rowCount(db.connection(), QStringLiteral("citiao")), phrases);
+}
+
+// The demonstration station shows the measurement tab and offers the groups of its grid
+// templates in table 测量, once however often init-db runs.
+void tst_AdminTool::demoStationOffersMeasurements()
+{
+    DatabaseFixture db;
+    SD_OPEN_DATABASE(db, false);
+    const QString folder = db.folder() + QStringLiteral("/station");
+    QByteArray output;
+    QVERIFY2(runAdmin({QStringLiteral("init-station"), folder, QStringLiteral("--demo")}, &output) == 0, output.constData());
+    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")).ok());
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY2(runAdmin({QStringLiteral("init-db"), QStringLiteral("--station"), folder, QStringLiteral("--demo")}, &output) == 0,
+                 output.constData());
+        QCOMPARE(rowCount(db.connection(), QStringLiteral("测量")), int(MeasurementDemoData::items().size()));
+    }
+    QFile config(folder + QStringLiteral("/config.xml"));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QVERIFY(config.readAll().contains("B_UseTab_Celiang=\"True\""));
+    MeasurementCatalogue catalogue(db.connection());
+    const Result<QStringList> groups = catalogue.groups();
+    QVERIFY(groups.ok());
+    for (const QString &group : {QStringLiteral("心脏"), QStringLiteral("产科")}) {
+        QVERIFY(groups.value().contains(group));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/测量/") + group + QStringLiteral(".tab")));
+    }
+    const Result<QList<MeasurementItem>> heart = catalogue.items(QStringLiteral("心脏"));
+    QVERIFY(heart.ok());
+    QCOMPARE(heart.value().first().name, QStringLiteral("左室内径{mm}"));
+    QCOMPARE(heart.value().first().order, 1);
+    QCOMPARE(heart.value().last().order, int(heart.value().size()));
 }
 
 QTEST_GUILESS_MAIN(tst_AdminTool)

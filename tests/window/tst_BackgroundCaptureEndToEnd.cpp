@@ -4,6 +4,7 @@
 #include "app/Station.h"
 #include "capture/CaptureBuffer.h"
 #include "records/CurrentExamination.h"
+#include "support/StationLogin.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakeStationServices.h"
 #include "support/MessageRecorder.h"
@@ -27,21 +28,11 @@
 #include <QTimer>
 
 using namespace sd;
+using sd::test::answerLogin;
 using sd::test::DatabaseFixture;
 
 namespace {
 
-void answerLogin(QObject *context, const QString &password)
-{
-    QTimer::singleShot(0, context, [=] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
-        if (auto numbers = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox_UserNumber")))
-            numbers->setCurrentText(QStringLiteral("1"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Password"))->setText(password);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button_Ok")), Qt::LeftButton);
-    });
-}
 
 // Answers the next name prompt with name and says what it asked.
 void answerName(QObject *context, const QString &name, QString *label)

@@ -18,6 +18,8 @@
 #include "records/CurrentExamination.h"
 #include "report/ReportEditor.h"
 #include "report/TemplateDemoData.h"
+#include "support/StationLogin.h"
+#include "support/CommandListener.h"
 #include "support/MessageRecorder.h"
 #include "support/NewStation.h"
 #include "support/DatabaseFixture.h"
@@ -46,6 +48,7 @@
 #include <memory>
 
 using namespace sd;
+using sd::test::answerLogin;
 using sd::test::DatabaseFixture;
 
 namespace {
@@ -53,17 +56,6 @@ namespace {
 const QString patientName = QStringLiteral("李四光");
 
 // Answers the login window once it is up: user 1 with password.
-void answerLogin(QObject *context, const QString &password)
-{
-    QTimer::singleShot(0, context, [=] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
-        if (auto numbers = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox_UserNumber")))
-            numbers->setCurrentText(QStringLiteral("1"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Password"))->setText(password);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button_Ok")), Qt::LeftButton);
-    });
-}
 
 QStringList filesIn(const QString &folder, const QString &pattern)
 {
@@ -112,6 +104,9 @@ void tst_ExaminationEndToEnd::oneExamination()
     // schema with the demonstration data (templates, server paths), one manager.
     test::NewStation setup;
     setup.templates = true;
+    // The file-transfer companion's stand-in hears what the save and the print send.
+    test::CommandListener companion;
+    setup.fileTransferPort = companion.port();
     const Result<QString> made = setup.make(db);
     QVERIFY2(made.ok(), qPrintable(made ? QString() : made.error().logText()));
     const QString folder = made.value();
@@ -215,6 +210,22 @@ void tst_ExaminationEndToEnd::oneExamination()
     QVERIFY(examination.unsaved());
     window.commands().action(QStringLiteral("TB_Save"))->trigger();
     QVERIFY2(!examination.unsaved(), qPrintable(shown.join(QLatin1Char('\n')) + logTail(folder)));
+    // The saved, named record goes to the server: its images, then its recordings.
+    const QString serverImages = folder + QStringLiteral("/server/images") + imageFolder.mid((folder + QStringLiteral("/images")).size());
+    const QString videoFolder = examination.videoFolder();
+    const QString serverVideos = folder + QStringLiteral("/server/videos") + videoFolder.mid((folder + QStringLiteral("/videos")).size());
+    const QStringList uploads{QStringLiteral("UP^<%1>").arg(id) + imageFolder + QLatin1Char('|') + serverImages,
+                              QStringLiteral("UP^<%1>").arg(id) + videoFolder + QLatin1Char('|') + serverVideos};
+    QTRY_COMPARE_WITH_TIMEOUT(companion.commands(), uploads, 15000);
+    companion.clear();
+    {
+        // One billing item of the examination for the print's status line.
+        SqlStatement item(db.connection(), QStringLiteral("item"),
+                          QStringLiteral("INSERT INTO v_patient_ItemStatus (studyid, Itemid, accnu, Ris_PatientId, patientsource, "
+                                         "deptcode, DocGH, iDBName) VALUES ('sq1', 'it1', :accnu, 'p1', '住院', 'd1', 'g1', 'his')"));
+        item.bindText(QStringLiteral("accnu"), csid);
+        QVERIFY(item.exec().ok());
+    }
 
     {
         SqlStatement row(db.connection(), QStringLiteral("row"),
@@ -266,6 +277,12 @@ void tst_ExaminationEndToEnd::oneExamination()
     QTRY_VERIFY2(!assembly.printing()->preview(), qPrintable(shown.join(QLatin1Char('\n'))));
     QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(shown.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo::exists(QDir(imageFolder).filePath(QStringLiteral("PrtFmt.jpg"))));
+    // The preview saves the record (its uploads); the print sends the item's status, then
+    // the uploads again (after the report picture, which they carry).
+    QTRY_COMPARE(companion.commands(),
+                 uploads + QStringList{QStringLiteral("WB^FUNTAG:1^SQDTYPE:Z^PATIENTID:P1^SQDID:SQ1^ITEMID:IT1^SQDSTATUS:1^DEPTCODE:D1^DOCCODE:G1^UACCNU:")
+                                 + csid.toUpper() + QStringLiteral("^IDBNAME:HIS")}
+                     + uploads);
     {
         SqlStatement row(db.connection(), QStringLiteral("printed"),
                          QStringLiteral("SELECT PrintedCount, ReportState, DoubleCheck FROM patient WHERE id = :id"));

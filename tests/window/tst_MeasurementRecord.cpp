@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextTable>
 
 #include <memory>
 
@@ -143,6 +145,10 @@ private Q_SLOTS:
     void unreadableGridKeepsFiles();
     void automaticChoiceOnlyIntoEmpty_data();
     void automaticChoiceOnlyIntoEmpty();
+    void confirmedPartsFillOnlyEmpty_data();
+    void confirmedPartsFillOnlyEmpty();
+    void wordTableSavedAndRestored_data() { DatabaseFixture::addBackendRows(); }
+    void wordTableSavedAndRestored();
 };
 
 void tst_MeasurementRecord::gridSavedAndRestored()
@@ -281,6 +287,124 @@ void tst_MeasurementRecord::automaticChoiceOnlyIntoEmpty()
     f.record->partsChanged(QStringLiteral("心脏"));
     QVERIFY(f.page->templateName().isEmpty());
     QCOMPARE(f.grid().grid().cell(0, 0).text, QStringLiteral("手写"));
+}
+
+// The parts dialog's confirmation (the examination's confirmParts) chooses a grid or a
+// Word table by the first part that has one, whichever separator the part text uses, but
+// only into an empty measurement: an edited or chosen grid, or a Word table, stays.
+void tst_MeasurementRecord::confirmedPartsFillOnlyEmpty_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("useWord");
+    QTest::addColumn<QString>("parts");
+    QTest::addColumn<QString>("before"); // "", "edited grid", "chosen grid", "word table"
+    QTest::addColumn<QString>("expected"); // "心脏.tab", "心脏.rtf" or "" (nothing replaced)
+    for (const QString &backend : DatabaseFixture::backends()) {
+        const QByteArray b = backend.toLatin1();
+        for (const bool word : {false, true}) {
+            const char *kind = word ? "word" : "grid";
+            const QString chosen = word ? QStringLiteral("心脏.rtf") : QStringLiteral("心脏.tab");
+            const auto row = [&](const char *tag) -> QTestData & {
+                return QTest::addRow("%s/%s/%s", b.constData(), kind, tag) << backend << word;
+            };
+            row("comma") << QStringLiteral("肝脏,心脏") << QString() << chosen;
+            row("full-width comma") << QStringLiteral("肝脏，心脏") << QString() << chosen;
+            row("bar") << QStringLiteral("肝脏|心脏") << QString() << chosen;
+            row("no part has one") << QStringLiteral("肝脏|脾脏") << QString() << QString();
+            row("edited grid kept") << QStringLiteral("心脏") << QStringLiteral("edited grid") << QString();
+            row("chosen grid kept") << QStringLiteral("心脏") << QStringLiteral("chosen grid") << QString();
+            row("word table kept") << QStringLiteral("心脏") << QStringLiteral("word table") << QString();
+        }
+    }
+}
+
+void tst_MeasurementRecord::confirmedPartsFillOnlyEmpty()
+{
+    QFETCH(bool, useWord);
+    QFETCH(QString, parts);
+    QFETCH(QString, before);
+    QFETCH(QString, expected);
+    DatabaseFixture db;
+    SD_OPEN_DATABASE(db, true);
+    Fixture f;
+    QVERIFY(f.open(db.link()).ok());
+    QVERIFY(f.station.settings().write(measurementKeys().examPartsUseGrid, true).ok());
+    QVERIFY(f.station.settings().write(measurementKeys().useWordMeasurement, useWord).ok());
+    {
+        QTextDocument table;
+        QTextCursor(&table).insertTable(1, 2)->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("左室内径"));
+        QFile file(f.page->folder() + QStringLiteral("/心脏.rtf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RtfCodec::fromDocument(table).rtf);
+    }
+    QVERIFY(f.lifecycle->CreateRecord().ok());
+    if (before == QLatin1String("edited grid")) {
+        QVERIFY(f.grid().setData(f.grid().index(0, 0), QStringLiteral("手写")));
+    } else if (before == QLatin1String("chosen grid")) {
+        QVERIFY(f.page->useGridTemplate(QStringLiteral(" 产科.tab")).ok());
+    } else if (before == QLatin1String("word table")) {
+        QTextCursor(f.page->wordTable()->document()).insertText(QStringLiteral("自己写的表"));
+    }
+    const QString wordBefore = f.page->wordTable()->toPlainText();
+    const QString templateBefore = f.page->templateName();
+    const MeasurementGrid gridBefore = f.grid().grid();
+
+    f.examination.confirmParts(parts);
+
+    if (expected.endsWith(QLatin1String(".tab"))) {
+        QCOMPARE(f.page->templateName(), expected);
+        QCOMPARE(f.grid().grid().cell(1, 0).text, QStringLiteral("左室内径"));
+        QVERIFY(f.examination.unsaved());
+    } else if (expected.endsWith(QLatin1String(".rtf"))) {
+        QVERIFY(f.page->templateName().isEmpty());
+        QVERIFY(f.page->wordTable()->toPlainText().contains(QStringLiteral("左室内径")));
+        QCOMPARE(f.page->pages()->currentWidget(), f.page->wordPage());
+    } else {
+        QCOMPARE(f.page->templateName(), templateBefore);
+        QCOMPARE(f.page->wordTable()->toPlainText(), wordBefore);
+        QVERIFY(f.grid().grid() == gridBefore);
+    }
+}
+
+// The Word table is stored as RTF in CeLiang_Rtf and "CeLiangWord.rtf" and comes back
+// with its cells; an emptied table removes the file and empties the column.
+void tst_MeasurementRecord::wordTableSavedAndRestored()
+{
+    DatabaseFixture db;
+    SD_OPEN_DATABASE(db, true);
+    Fixture f;
+    QVERIFY(f.open(db.link()).ok());
+    const Result<qlonglong> id = f.lifecycle->CreateRecord();
+    QVERIFY(id.ok());
+    QTextCursor cursor(f.page->wordTable()->document());
+    QTextTable *table = cursor.insertTable(2, 2);
+    const QStringList cells{QStringLiteral("股骨长"), QStringLiteral("65mm"), QStringLiteral("双顶径"), QStringLiteral("88mm")};
+    for (int i = 0; i < cells.size(); ++i)
+        table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(cells.at(i));
+    QVERIFY(f.examination.unsaved());
+    QVERIFY(f.lifecycle->SaveRecord().ok());
+    const QByteArray file = contents(f.file(QStringLiteral("CeLiangWord.rtf")));
+    QVERIFY(file.startsWith("{\\rtf"));
+    QCOMPARE(column(db.connection(), id.value(), QStringLiteral("CeLiang_Rtf")).toUtf8(), file);
+
+    QVERIFY(f.lifecycle->CreateRecord().ok());
+    QVERIFY(f.page->wordTableEmpty());
+    QVERIFY(f.lifecycle->OpenRecord(id.value()).ok());
+    QTextCursor reopened(f.page->wordTable()->document());
+    reopened.movePosition(QTextCursor::NextBlock);
+    QTextTable *restored = reopened.currentTable();
+    QVERIFY(restored);
+    for (int i = 0; i < cells.size(); ++i) {
+        QTextCursor cell = restored->cellAt(i / 2, i % 2).firstCursorPosition();
+        cell.setPosition(restored->cellAt(i / 2, i % 2).lastPosition(), QTextCursor::KeepAnchor);
+        QCOMPARE(cell.selectedText(), cells.at(i));
+    }
+    QVERIFY(!f.examination.unsaved());
+
+    f.page->clearWordTable();
+    QVERIFY(f.lifecycle->SaveRecord().ok());
+    QVERIFY(!QFile::exists(f.file(QStringLiteral("CeLiangWord.rtf"))));
+    QCOMPARE(column(db.connection(), id.value(), QStringLiteral("CeLiang_Rtf")), QString());
 }
 
 QTEST_MAIN(tst_MeasurementRecord)

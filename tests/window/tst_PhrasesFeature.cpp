@@ -8,6 +8,7 @@
 #include "report/ReportEditorMenu.h"
 #include "report/ReportEditor.h"
 #include "report/SymbolWindow.h"
+#include "support/StationLogin.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakeStationServices.h"
 #include "support/MessageRecorder.h"
@@ -29,21 +30,11 @@
 #include <QTimer>
 
 using namespace sd;
+using sd::test::answerLogin;
 using sd::test::DatabaseFixture;
 
 namespace {
 
-void answerLogin(QObject *context, const QString &password)
-{
-    QTimer::singleShot(0, context, [=] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
-        if (auto numbers = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox_UserNumber")))
-            numbers->setCurrentText(QStringLiteral("1"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Password"))->setText(password);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button_Ok")), Qt::LeftButton);
-    });
-}
 
 } // namespace
 

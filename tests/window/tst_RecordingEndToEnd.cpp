@@ -5,6 +5,7 @@
 #include "app/TSystemParams.h"
 #include "capture/CaptureKeys.h"
 #include "records/CurrentExamination.h"
+#include "support/StationLogin.h"
 #include "support/DatabaseFixture.h"
 #include "support/FakeStationServices.h"
 #include "support/MessageRecorder.h"
@@ -36,6 +37,7 @@
 #include <QUrl>
 
 using namespace sd;
+using sd::test::answerLogin;
 using sd::test::DatabaseFixture;
 
 #ifdef SONODESK_HAVE_GST
@@ -44,17 +46,6 @@ using sd::test::DatabaseFixture;
 
 namespace {
 
-void answerLogin(QObject *context, const QString &password)
-{
-    QTimer::singleShot(0, context, [=] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
-        if (auto numbers = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox_UserNumber")))
-            numbers->setCurrentText(QStringLiteral("1"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Password"))->setText(password);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button_Ok")), Qt::LeftButton);
-    });
-}
 
 #ifdef SONODESK_HAVE_GST
 using test::playedDurationMs;

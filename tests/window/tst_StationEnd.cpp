@@ -65,7 +65,7 @@ qlonglong idOf(DbConnection &db, const QString &csid)
 bool helpersEnded(const QStringList &journal, const QString &folder)
 {
     return std::any_of(journal.cbegin(), journal.cend(), [&](const QString &entry) {
-        return entry.startsWith(QStringLiteral("end ")) && entry.contains(folder + QStringLiteral("/ImgSR"));
+        return entry.startsWith(QStringLiteral("end ")) && entry.contains(folder + QStringLiteral("/Client_connection"));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/DbLink.h"
 #include "app/DbSchema.h"
 #include "app/Station.h"
+#include "report/MeasurementDemoData.h"
 #include "report/PhraseDemoData.h"
 #include "report/TemplateDemoData.h"
 
@@ -65,8 +66,15 @@ int initDatabase(const QString &linkFile, bool demo, const QString &demoFolder, 
         out << "created " << object << '\n';
     for (const QString &warning : report.value().warnings)
         err << "sonodesk-admin: warning: " << warning << '\n';
-    if (demo)
+    if (demo) {
         out << "demo rows added: " << report.value().demoRowsAdded << '\n';
+        const sd::Result<int> items = sd::MeasurementDemoData::install(connection);
+        if (!items) {
+            err << "sonodesk-admin: " << items.error().logText() << '\n';
+            return 1;
+        }
+        out << "demo measurement items added: " << items.value() << '\n';
+    }
     out << link.value().describe() << ": schema version " << report.value().versionAfter
         << (report.value().created.isEmpty() ? " (unchanged)\n" : "\n");
     return 0;

@@ -4,6 +4,7 @@
 #include "app/TSystemParams.h"
 #include "capture/CaptureSettings.h"
 #include "capture/CaptureKeys.h"
+#include "report/MeasurementDemoData.h"
 #include "report/PhraseDemoData.h"
 
 namespace {
@@ -40,6 +41,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             << '\n';
         // The demonstration station shows the phrase and symbol tabs and has symbol files
         // and a smart phrase library to try.
+        if (const sd::Status shown = sd::MeasurementDemoData::showTab(settings); !shown) {
+            err << "sonodesk-admin: " << shown.error().logText() << '\n';
+            return 1;
+        }
         if (const sd::Status shown = sd::PhraseDemoData::showTabs(settings); !shown) {
             err << "sonodesk-admin: " << shown.error().logText() << '\n';
             return 1;

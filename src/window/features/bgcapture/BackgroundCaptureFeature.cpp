@@ -7,6 +7,7 @@
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureController.h"
 #include "capture/PictureTransfer.h"
+#include "integration/FileTransfer.h"
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"
 #include "window/CommandRegistry.h"
@@ -37,7 +38,7 @@ namespace {
 const QString title = QStringLiteral("后台采集");
 
 // The picture at its own size in a scrolling window (the magnifier of the lists).
-void showPicture(const QString &fileName, QWidget *parent)
+void showPictureWindow(const QString &fileName, QWidget *parent)
 {
     const QPixmap picture(fileName);
     if (picture.isNull()) {
@@ -71,6 +72,7 @@ void BackgroundCaptureFeature::declareSettings(SettingsRegistry &registry) const
 void BackgroundCaptureFeature::attach(FeatureContext &context)
 {
     m_context = &context;
+    context.provide<PictureViewer>(this);
     Tmainform &window = context.window;
     const BackgroundCaptureKeys &keys = backgroundCaptureKeys();
     const bool shown = window.startupSettings().value(keys.showBackgroundCapture);
@@ -126,7 +128,20 @@ void BackgroundCaptureFeature::attach(FeatureContext &context)
             m_tab->prepare();
     });
     QObject::connect(m_tab, &BackgroundImagesTab::imagesUsed, m_tab, [this] { imagesUsed(); });
-    QObject::connect(m_tab, &BackgroundImagesTab::viewRequested, m_tab, [owner](const QString &file) { showPicture(file, owner); });
+    QObject::connect(m_tab, &BackgroundImagesTab::viewRequested, m_tab, [owner](const QString &file) { showPictureWindow(file, owner); });
+    // "上传到服务器": the entry's folder goes to the server through the file-transfer companion.
+    if (FileTransfer *transfer = context.find<FileTransfer>()) {
+        m_tab->uploadAction->setEnabled(true);
+        QObject::connect(m_tab->uploadAction, &QAction::triggered, m_tab, [this, transfer, owner] {
+            Result<std::optional<BackgroundEntry>> entry =
+                BackgroundEntryRepository(*m_capture->context().connection).find(m_tab->focusedKey());
+            const bool sent = entry && entry.value() && transfer->uploadImageSubPath(0, entry.value()->subPath).ok();
+            if (sent)
+                Messages::information(QStringLiteral("图像已开始后台上传,稍候会自动完成!"), title, owner);
+            else
+                Messages::warning(QStringLiteral("后台服务进程上传图像失败"), title, owner);
+        });
+    }
 
     // "启用后台采集".
     QCheckBox *check = window.menus()->backgroundCaptureCheck;
@@ -162,6 +177,13 @@ void BackgroundCaptureFeature::attach(FeatureContext &context)
             return;
         }
         controller->captureToDirectory(m_capture->context().cacheFolder);
+    });
+    // Quick background capture (the hot key "QuickHouTai_hotkey"): the mode on, as the
+    // check box turns it on, and a new entry at once.
+    commands.declare(QStringLiteral("N_QuickHouTai"), QStringLiteral("快速后台采集"), Rules::always(), m_capture);
+    commands.onTriggered(QStringLiteral("N_QuickHouTai"), m_capture, [this] {
+        setBackgroundMode(true);
+        m_capture->createEntry();
     });
     QAction *saveExam = commands.declare(QStringLiteral("N_SaveExamToCache"), QStringLiteral("将当前病人图像存入后台缓冲区"),
                                          Rules::recordOpen(), m_capture);
@@ -256,10 +278,16 @@ QWidget *BackgroundCaptureFeature::openCacheWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &CacheImagesWindow::imagesUsed, window, [this] { imagesUsed(); });
     QWidget *owner = &m_context->window;
-    QObject::connect(window, &CacheImagesWindow::viewRequested, window, [owner](const QString &file) { showPicture(file, owner); });
+    QObject::connect(window, &CacheImagesWindow::viewRequested, window, [owner](const QString &file) { showPictureWindow(file, owner); });
     window->reload();
     window->show();
     return window;
+}
+
+void BackgroundCaptureFeature::showPicture(const QString &fileName, QWidget *parent)
+{
+    if (m_context)
+        showPictureWindow(fileName, parent ? parent : &m_context->window);
 }
 
 void BackgroundCaptureFeature::imagesUsed()

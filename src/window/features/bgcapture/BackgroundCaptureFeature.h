@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/PictureViewer.h"
 #include "window/StationFeature.h"
 #include "window/features/bgcapture/BackgroundCapture.h"
 #include "window/features/bgcapture/BackgroundImagesTab.h"
@@ -19,7 +20,8 @@ class CaptureWiring;
 // go into the current background entry (`tmpCap`, asking "请输入病人姓名" for a new one);
 // the tab "后台图像" lists the entries and moves their pictures into the shown
 // examination; the tool-bar item "缓冲区图像" opens the cache folder "houtaiCap".
-class BackgroundCaptureFeature : public StationFeature
+// It provides its picture window as the station's PictureViewer.
+class BackgroundCaptureFeature : public StationFeature, public PictureViewer
 {
 public:
     BackgroundCaptureFeature();
@@ -37,6 +39,8 @@ public:
     bool backgroundMode() const { return m_on; }
     // "缓冲区图像": the cache window, shown (not modal).
     QWidget *openCacheWindow();
+    // PictureViewer: the cache window's "放大查看" window.
+    void showPicture(const QString &fileName, QWidget *parent = nullptr) override;
 
 private:
     void imagesUsed();

@@ -159,8 +159,8 @@ BackgroundImagesTab::BackgroundImagesTab(BackgroundCapture &capture, const QStri
     useAction = menuItem(listMenu, QStringLiteral("N_setused"), QStringLiteral("设为启用"));
     deleteAction = menuItem(listMenu, QStringLiteral("N_delete"), QStringLiteral("删除"));
     listMenu->addSeparator();
-    // Upload and download go through the file-transfer link, which this station does
-    // not have yet: the items stay disabled rather than claim a transfer.
+    // Upload and download go through the file-transfer link: the items stay disabled
+    // unless the file-transfer feature is in the build (it enables the upload).
     uploadAction = menuItem(listMenu, QStringLiteral("N_upLoadToServer"), QStringLiteral("上传到服务器"));
     downloadAction = menuItem(listMenu, QStringLiteral("N_houTaiImgDown"), QStringLiteral("下载到本地"));
     uploadAction->setEnabled(false);

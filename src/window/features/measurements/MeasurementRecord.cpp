@@ -36,6 +36,7 @@ void MeasurementRecord::join(RecordLifecycle &lifecycle, CurrentExamination &exa
         if (m_examination)
             m_examination->MarkEdited();
     });
+    connect(&examination, &CurrentExamination::partsConfirmed, this, &MeasurementRecord::partsChanged);
 }
 
 void MeasurementRecord::show(const PatientRecord &form)
@@ -68,18 +69,15 @@ QRect MeasurementRecord::cropFor(const QString &templateName) const
 {
     TSystemParams &settings = m_station.settings();
     const MeasurementKeys &keys = measurementKeys();
-    if (!settings.read(keys.useGridJpgCut))
+    // Without a template no picture is written, so there is no crop frame to read.
+    if (templateName.isEmpty() || !settings.read(keys.useGridJpgCut))
         return {};
-    const QString base = templateName.endsWith(QStringLiteral(".tab"), Qt::CaseInsensitive) ? templateName.chopped(4) : templateName;
-    const Result<int> left = settings.readAt(keys.cropLeft, base);
-    const Result<int> top = settings.readAt(keys.cropTop, base);
-    const Result<int> width = settings.readAt(keys.cropWidth, base);
-    const Result<int> height = settings.readAt(keys.cropHeight, base);
-    if (!left || !top || !width || !height) {
-        m_station.log().warning(logTitle, templateName + QStringLiteral(": 裁剪区域无法读取,使用默认值"));
+    const Result<QRect> crop = readMeasurementCrop(settings, templateName);
+    if (!crop) {
+        m_station.log().warning(logTitle, templateName + QStringLiteral(": 裁剪区域无法读取,使用默认值: ") + crop.error().logText());
         return QRect(keys.cropLeft.fallback(), keys.cropTop.fallback(), keys.cropWidth.fallback(), keys.cropHeight.fallback());
     }
-    return QRect(left.value(), top.value(), std::max(width.value(), 1), std::max(height.value(), 1));
+    return QRect(crop.value().topLeft(), QSize(std::max(crop.value().width(), 1), std::max(crop.value().height(), 1)));
 }
 
 void MeasurementRecord::readColumns(ColumnValues &columns)

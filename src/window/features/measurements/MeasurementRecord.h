@@ -25,11 +25,13 @@ class MeasurementRecord : public QObject, public RecordPart
 public:
     MeasurementRecord(MeasurementPage &page, Station &station, QObject *parent = nullptr);
 
-    // Joins the record's save and showing; edits of the page mark the record edited.
+    // Joins the record's save and showing; edits of the page mark the record edited;
+    // the examination's confirmed parts (CurrentExamination::confirmParts) reach
+    // partsChanged.
     void join(RecordLifecycle &lifecycle, CurrentExamination &examination);
 
-    // The examined parts changed (the parts dialog confirmed): the automatic choice,
-    // which never replaces stored or edited measurements.
+    // The examined parts changed: the automatic choice, which never replaces stored or
+    // edited measurements (grid or Word table).
     void partsChanged(const QString &partText);
 
     using RecordPart::read;

@@ -14,12 +14,16 @@
 #include "report/MeasurementKeys.h"
 #include "report/MeasurementPage.h"
 #include "report/MeasurementTemplates.h"
+#include "report/ReportEditor.h"
+#include "report/TCLGridEdit.h"
+#include "report/TCeliangForm.h"
 #include "window/CapturePage.h"
 #include "window/CommandRegistry.h"
 #include "window/MainMenus.h"
 #include "window/ReportControls.h"
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
+#include "window/features/editors/ReportEditorCommands.h"
 #include "window/features/measurements/MeasurementRecord.h"
 #include "window/features/measurements/TCLnormalForm.h"
 
@@ -31,6 +35,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 
 namespace sd {
 
@@ -64,6 +70,7 @@ void MeasurementsFeature::attach(FeatureContext &context)
 {
     Station &station = context.station;
     Tmainform &window = context.window;
+    window.rightPanel()->setTabShown(RightPanel::Measurement, window.startupSettings().value(measurementKeys().useTab));
     CapturePage *capturePage = window.capturePage();
     QWidget *host = capturePage ? capturePage->bottomPages->findChild<QWidget *>(pageName) : nullptr;
     if (!host)
@@ -142,24 +149,51 @@ void MeasurementsFeature::attach(FeatureContext &context)
             log->error(QStringLiteral("测量"), opened.error().logText());
     });
 
-    // Commands: "测量" and "测量表格" show the measurement pages; the neck vessels' picture.
+    // Commands: "测量" and "测量表格" open the table library; "测量表格维护" the grid
+    // templates' maintenance; the neck vessels' picture.
     CommandRegistry &commands = context.commands();
-    commands.declare(QStringLiteral("TB_CeLiang"), QStringLiteral("测量"), Rules::always(), m_page);
-    const auto showPage = [this, bottomPages, host](bool grid) {
-        if (!m_page)
-            return;
-        if (bottomPages)
-            bottomPages->setCurrentWidget(host);
-        m_page->pages()->setCurrentWidget(grid ? m_page->gridPage() : m_page->textPage());
+    QPointer<ReportEditorCommands> editorCommands = context.find<ReportEditorCommands>();
+    const std::function<bool()> editGuard = RightsGuard::checker(station, Right::EnableEditMod, &window);
+    const auto openLibrary = [this, owner, folder, editGuard, editorCommands] {
+        if (!m_library) {
+            m_library = new TCeliangForm(folder, owner);
+            m_library->setEditGuard(editGuard);
+            // "发送": the table goes into the editor the user writes in, at its caret.
+            QObject::connect(m_library, &TCeliangForm::sendRequested, m_library,
+                             [editorCommands](const QTextDocumentFragment &table) {
+                                 ReportEditor *editor = editorCommands ? editorCommands->currentEditor() : nullptr;
+                                 if (!editor || editor->isReadOnly())
+                                     return;
+                                 QTextCursor cursor = editor->textCursor();
+                                 cursor.insertFragment(table);
+                                 editor->setTextCursor(cursor);
+                                 editor->setFocus();
+                             });
+        }
+        m_library->reloadTables();
+        m_library->show();
+        m_library->raise();
     };
-    commands.onTriggered(QStringLiteral("TB_CeLiang"), m_page, [showPage] { showPage(false); });
+    commands.declare(QStringLiteral("TB_CeLiang"), QStringLiteral("测量"), Rules::always(), m_page);
+    commands.onTriggered(QStringLiteral("TB_CeLiang"), m_page, openLibrary);
     if (MainMenus *menus = window.menus()) {
         menus->auxiliaryMenu->addAction(
             commands.declare(QStringLiteral("N_CeLiangGrid"), QStringLiteral("测量表格"), Rules::always(), m_page));
+        menus->auxiliaryMenu->addAction(commands.declare(QStringLiteral("N_CLGridEdit"), QStringLiteral("测量表格维护"),
+                                                         Rules::always(), m_page));
         menus->auxiliaryMenu->addAction(commands.declare(QStringLiteral("N_JingBuXueGuan"),
                                                          QStringLiteral("显示颈部血管正常值"), Rules::always(), m_page));
     }
-    commands.onTriggered(QStringLiteral("N_CeLiangGrid"), m_page, [showPage] { showPage(true); });
+    commands.onTriggered(QStringLiteral("N_CeLiangGrid"), m_page, openLibrary);
+    commands.onTriggered(QStringLiteral("N_CLGridEdit"), m_page, [this, owner, folder, editGuard, &station] {
+        if (!m_gridEdit) {
+            m_gridEdit = new TCLGridEdit(folder, station.settings(), owner);
+            m_gridEdit->setEditGuard(editGuard);
+        }
+        m_gridEdit->reloadTemplates();
+        m_gridEdit->show();
+        m_gridEdit->raise();
+    });
     commands.onTriggered(QStringLiteral("N_JingBuXueGuan"), m_page, [this, owner, folder] {
         showNormalValues(QDir(folder).filePath(QStringLiteral("颈部血管.jpg")), owner);
     });

@@ -1,6 +1,7 @@
 #include "window/features/printing/PrintingFeature.h"
 
 #include "app/Tdm.h"
+#include "integration/FileTransfer.h"
 #include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "window/StationEvents.h"
@@ -33,6 +34,9 @@ void PrintingFeature::attach(FeatureContext &context)
         if (examination->isOpen())
             printing->ApplyPrintLock(examination->csid(), PrintLock::Target::Main);
     });
+    // The uploads a print asks for go to the file-transfer companion.
+    if (FileTransfer *transfer = context.find<FileTransfer>())
+        QObject::connect(printing, &PrintWiring::uploadsRequested, transfer, &FileTransfer::printUploads);
     context.provide(printing);
 }
 
