@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/Station.h"
+#include "app/WidgetNames.h"
 #include "records/TodayListController.h"
 #include "records/TodayListDelegate.h"
 
@@ -30,11 +31,6 @@ W *named(W *widget, const char *objectName, const QString &caption)
     widget->setObjectName(QString::fromLatin1(objectName));
     widget->setAccessibleName(caption);
     return widget;
-}
-
-QPushButton *button(const char *objectName, const QString &caption)
-{
-    return named(new QPushButton(caption), objectName, caption);
 }
 
 QAction *action(QMenu *menu, const char *objectName, const QString &caption)
@@ -69,9 +65,9 @@ void TodayListForm::build()
 
     // Capture panel.
     auto panel = new QHBoxLayout;
-    m_capButton = button("Btn_Cap", QStringLiteral("采"));
-    m_capWriteButton = button("Btn_CapWrite", QStringLiteral("写+采"));
-    m_writeButton = button("Btn_Write", QStringLiteral("写"));
+    m_capButton = namedButton(nullptr, "Btn_Cap", QStringLiteral("采"));
+    m_capWriteButton = namedButton(nullptr, "Btn_CapWrite", QStringLiteral("写+采"));
+    m_writeButton = namedButton(nullptr, "Btn_Write", QStringLiteral("写"));
     m_capHint = named(new QLabel, "img_CapHint", QStringLiteral("采集状态"));
     m_capHint->setFixedSize(24, 24);
     m_capCount = named(new QLabel(QStringLiteral("0")), "lbl_CapImgCount", QStringLiteral("图像数量:"));
@@ -98,12 +94,12 @@ void TodayListForm::build()
     m_allRooms = named(new QCheckBox(QStringLiteral("全部诊室")), "chk_AllRoom", QStringLiteral("全部诊室"));
     paintCheckBox(m_noPrint);
     paintCheckBox(m_allRooms);
-    m_search = button("Btn_today_Select", QStringLiteral("检索"));
-    m_export = button("Btn_today_Export", QStringLiteral("导出"));
-    m_prevDay = button("Btn_PrevDay", QStringLiteral("前一天"));
-    m_threeDays = button("Btn_ThreeDays", QStringLiteral("三天内"));
-    m_sevenDays = button("Btn_SevenDays", QStringLiteral("七天内"));
-    m_print = button("Btn_today_Print", QStringLiteral("打印"));
+    m_search = namedButton(nullptr, "Btn_today_Select", QStringLiteral("检索"));
+    m_export = namedButton(nullptr, "Btn_today_Export", QStringLiteral("导出"));
+    m_prevDay = namedButton(nullptr, "Btn_PrevDay", QStringLiteral("前一天"));
+    m_threeDays = namedButton(nullptr, "Btn_ThreeDays", QStringLiteral("三天内"));
+    m_sevenDays = namedButton(nullptr, "Btn_SevenDays", QStringLiteral("七天内"));
+    m_print = namedButton(nullptr, "Btn_today_Print", QStringLiteral("打印"));
     m_print->setVisible(false);
     controls->addWidget(new QLabel(QStringLiteral("从:")), 0, 0);
     controls->addWidget(m_from, 0, 1);
@@ -124,7 +120,7 @@ void TodayListForm::build()
     m_quickType = named(new QComboBox, "cmb_QuickType", QStringLiteral("快速检索类型"));
     m_quickType->addItems({QStringLiteral("门诊号"), QStringLiteral("住院号"), QStringLiteral("体检号"), QStringLiteral("PatientId")});
     m_quickText = named(new QLineEdit, "edt_QuickText", QStringLiteral("快速检索"));
-    m_quickSearch = button("Btn_QuickSearch", QStringLiteral("查"));
+    m_quickSearch = namedButton(nullptr, "Btn_QuickSearch", QStringLiteral("查"));
     quickLayout->addWidget(m_quickType);
     quickLayout->addWidget(m_quickText, 1);
     quickLayout->addWidget(m_quickSearch);

@@ -1,6 +1,7 @@
 #include "report/MeasurementPage.h"
 
 #include "app/Messages.h"
+#include "app/WidgetNames.h"
 #include "report/GuardedPlainTextEdit.h"
 #include "report/GuardedTextEdit.h"
 #include "report/MeasurementGridView.h"
@@ -25,13 +26,6 @@ namespace sd {
 namespace {
 
 const QString messageTitle = QStringLiteral("测量");
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 QComboBox *templateList(QWidget *parent, const QString &name, const QString &caption)
 {
@@ -74,8 +68,8 @@ MeasurementPage::MeasurementPage(const QString &folder, QWidget *parent)
     auto *bar = new QHBoxLayout(m_gridBar);
     bar->setContentsMargins(0, 0, 0, 0);
     m_gridTemplates = templateList(m_gridBar, QStringLiteral("Cbx_CeLiang"), QStringLiteral("测量表格模板"));
-    m_useGrid = button(m_gridBar, QStringLiteral("Btn_UseGrid"), QStringLiteral("使用表格"));
-    m_clearGrid = button(m_gridBar, QStringLiteral("Btn_ClearGrid"), QStringLiteral("清空"));
+    m_useGrid = namedButton(m_gridBar, QStringLiteral("Btn_UseGrid"), QStringLiteral("使用表格"));
+    m_clearGrid = namedButton(m_gridBar, QStringLiteral("Btn_ClearGrid"), QStringLiteral("清空"));
     m_folderCheck = new QCheckBox(QStringLiteral("测量表格"), m_gridBar);
     m_folderCheck->setObjectName(QStringLiteral("Chk_CeLiangFolder"));
     bar->addWidget(m_gridTemplates, 1);
@@ -100,8 +94,8 @@ MeasurementPage::MeasurementPage(const QString &folder, QWidget *parent)
     m_wordLabel->setToolTip(QStringLiteral("双击打开测量表格目录"));
     m_wordLabel->installEventFilter(this);
     m_wordTemplates = templateList(wordBar, QStringLiteral("CBX_WordGridMod"), QStringLiteral("表格模板"));
-    auto *useWord = button(wordBar, QStringLiteral("Btn_UseWordGrid"), QStringLiteral("使用表格"));
-    auto *clearWord = button(wordBar, QStringLiteral("Btn_ClearWordGrid"), QStringLiteral("清空"));
+    auto *useWord = namedButton(wordBar, QStringLiteral("Btn_UseWordGrid"), QStringLiteral("使用表格"));
+    auto *clearWord = namedButton(wordBar, QStringLiteral("Btn_ClearWordGrid"), QStringLiteral("清空"));
     wordRow->addWidget(m_wordLabel);
     wordRow->addWidget(m_wordTemplates, 1);
     wordRow->addWidget(useWord);

@@ -1,6 +1,7 @@
 #include "report/TCLGridEdit.h"
 
 #include "app/Messages.h"
+#include "app/WidgetNames.h"
 #include "report/GridCropView.h"
 #include "report/MeasurementGridView.h"
 #include "report/MeasurementKeys.h"
@@ -31,15 +32,6 @@ namespace sd {
 namespace {
 
 const QString title = QStringLiteral("测量表格维护");
-
-QPushButton *button(QWidget *parent, QLayout *layout, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 QSpinBox *spin(QWidget *parent, const QString &name, const QString &caption, int minimum, int maximum)
 {
@@ -94,8 +86,8 @@ TCLGridEdit::TCLGridEdit(const QString &folder, TSystemParams &settings, QWidget
     nameLabel->setBuddy(m_name);
     fileRow->addWidget(nameLabel);
     fileRow->addWidget(m_name, 1);
-    QPushButton *create = button(gridPage, fileRow, QStringLiteral("Btn_GridNew"), QStringLiteral("新建"));
-    QPushButton *save = button(gridPage, fileRow, QStringLiteral("Btn_GridSave"), QStringLiteral("保存"));
+    QPushButton *create = namedButton(gridPage, QStringLiteral("Btn_GridNew"), QStringLiteral("新建"), fileRow);
+    QPushButton *save = namedButton(gridPage, QStringLiteral("Btn_GridSave"), QStringLiteral("保存"), fileRow);
     gridLayout->addLayout(fileRow);
 
     auto *sizeRow = new QHBoxLayout;
@@ -109,8 +101,8 @@ TCLGridEdit::TCLGridEdit(const QString &folder, TSystemParams &settings, QWidget
         sizeRow->addWidget(new QLabel(label, gridPage));
         sizeRow->addWidget(box);
     }
-    QPushButton *merge = button(gridPage, sizeRow, QStringLiteral("Btn_Merge"), QStringLiteral("合并单元格"));
-    QPushButton *unmerge = button(gridPage, sizeRow, QStringLiteral("Btn_Unmerge"), QStringLiteral("取消合并"));
+    QPushButton *merge = namedButton(gridPage, QStringLiteral("Btn_Merge"), QStringLiteral("合并单元格"), sizeRow);
+    QPushButton *unmerge = namedButton(gridPage, QStringLiteral("Btn_Unmerge"), QStringLiteral("取消合并"), sizeRow);
     sizeRow->addStretch(1);
     gridLayout->addLayout(sizeRow);
 
@@ -124,13 +116,13 @@ TCLGridEdit::TCLGridEdit(const QString &folder, TSystemParams &settings, QWidget
     formatRow->addWidget(m_fontSize);
     m_bold = check(gridPage, formatRow, QStringLiteral("Chk_Bold"), QStringLiteral("粗体"));
     m_italic = check(gridPage, formatRow, QStringLiteral("Chk_Italic"), QStringLiteral("斜体"));
-    QPushButton *left = button(gridPage, formatRow, QStringLiteral("Btn_AlignLeft"), QStringLiteral("左对齐"));
-    QPushButton *centre = button(gridPage, formatRow, QStringLiteral("Btn_AlignCenter"), QStringLiteral("居中"));
-    QPushButton *right = button(gridPage, formatRow, QStringLiteral("Btn_AlignRight"), QStringLiteral("右对齐"));
-    QPushButton *borders = button(gridPage, formatRow, QStringLiteral("Btn_BorderAll"), QStringLiteral("边框"));
-    QPushButton *noBorders = button(gridPage, formatRow, QStringLiteral("Btn_BorderNone"), QStringLiteral("无边框"));
-    QPushButton *fill = button(gridPage, formatRow, QStringLiteral("Btn_Fill"), QStringLiteral("填充色"));
-    QPushButton *noFill = button(gridPage, formatRow, QStringLiteral("Btn_NoFill"), QStringLiteral("无填充"));
+    QPushButton *left = namedButton(gridPage, QStringLiteral("Btn_AlignLeft"), QStringLiteral("左对齐"), formatRow);
+    QPushButton *centre = namedButton(gridPage, QStringLiteral("Btn_AlignCenter"), QStringLiteral("居中"), formatRow);
+    QPushButton *right = namedButton(gridPage, QStringLiteral("Btn_AlignRight"), QStringLiteral("右对齐"), formatRow);
+    QPushButton *borders = namedButton(gridPage, QStringLiteral("Btn_BorderAll"), QStringLiteral("边框"), formatRow);
+    QPushButton *noBorders = namedButton(gridPage, QStringLiteral("Btn_BorderNone"), QStringLiteral("无边框"), formatRow);
+    QPushButton *fill = namedButton(gridPage, QStringLiteral("Btn_Fill"), QStringLiteral("填充色"), formatRow);
+    QPushButton *noFill = namedButton(gridPage, QStringLiteral("Btn_NoFill"), QStringLiteral("无填充"), formatRow);
     m_locked = check(gridPage, formatRow, QStringLiteral("Chk_Locked"), QStringLiteral("锁定(标签)"));
     m_locked->setToolTip(QStringLiteral("锁定的单元格是表格的标签,使用表格时不能修改"));
     formatRow->addStretch(1);
@@ -161,11 +153,8 @@ TCLGridEdit::TCLGridEdit(const QString &folder, TSystemParams &settings, QWidget
         cropRow->addWidget(new QLabel(label, cropPage));
         cropRow->addWidget(box);
     }
-    auto *cut = new QPushButton(QStringLiteral("裁剪"), cropPage);
-    cut->setObjectName(QStringLiteral("Btn_Cut"));
-    cut->setAutoDefault(false);
+    QPushButton *cut = namedButton(cropPage, QStringLiteral("Btn_Cut"), QStringLiteral("裁剪"), cropRow);
     m_cut = cut;
-    cropRow->addWidget(cut);
     cropRow->addStretch(1);
     cropLayout->addLayout(cropRow);
     auto *pictures = new QSplitter(Qt::Vertical, cropPage);
@@ -271,6 +260,9 @@ TCLGridEdit::TCLGridEdit(const QString &folder, TSystemParams &settings, QWidget
     newTemplate(10, 5);
     reloadTemplates();
     resize(1100, 700);
+    // Return in a cell or a name field must not press a button of the window.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
 }
 
 void TCLGridEdit::report(const Status &status)

@@ -1,6 +1,7 @@
 #include "report/TCeliangForm.h"
 
 #include "app/Messages.h"
+#include "app/WidgetNames.h"
 #include "report/GuardedTextEdit.h"
 #include "report/MeasurementTemplates.h"
 #include "report/rtf/RtfCodec.h"
@@ -23,15 +24,6 @@ namespace {
 
 const QString title = QStringLiteral("超声测量");
 
-QPushButton *button(QWidget *parent, QLayout *layout, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 TCeliangForm::TCeliangForm(const QString &folder, QWidget *parent)
@@ -49,13 +41,13 @@ TCeliangForm::TCeliangForm(const QString &folder, QWidget *parent)
     label->setBuddy(m_name);
     bar->addWidget(label);
     bar->addWidget(m_name, 1);
-    QPushButton *add = button(this, bar, QStringLiteral("Btn_TableAdd"), QStringLiteral("增加"));
-    QPushButton *modify = button(this, bar, QStringLiteral("Btn_TableModify"), QStringLiteral("修改"));
-    QPushButton *remove = button(this, bar, QStringLiteral("Btn_TableDelete"), QStringLiteral("删除"));
+    QPushButton *add = namedButton(this, QStringLiteral("Btn_TableAdd"), QStringLiteral("增加"), bar);
+    QPushButton *modify = namedButton(this, QStringLiteral("Btn_TableModify"), QStringLiteral("修改"), bar);
+    QPushButton *remove = namedButton(this, QStringLiteral("Btn_TableDelete"), QStringLiteral("删除"), bar);
     m_editable = new QCheckBox(QStringLiteral("开启编辑表格功能"), this);
     m_editable->setObjectName(QStringLiteral("Chk_TableEdit"));
     bar->addWidget(m_editable);
-    QPushButton *sendButton = button(this, bar, QStringLiteral("Btn_TableSend"), QStringLiteral("发送"));
+    QPushButton *sendButton = namedButton(this, QStringLiteral("Btn_TableSend"), QStringLiteral("发送"), bar);
     layout->addLayout(bar);
 
     auto *splitter = new QSplitter(this);
@@ -79,6 +71,9 @@ TCeliangForm::TCeliangForm(const QString &folder, QWidget *parent)
     connect(sendButton, &QPushButton::clicked, this, &TCeliangForm::send);
     reloadTables();
     resize(900, 600);
+    // Return in a cell or a name field must not press a button of the window.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
 }
 
 void TCeliangForm::report(const Status &status)

@@ -1,7 +1,7 @@
 #include "window/CapturePage.h"
 
 #include "app/ScreenLayout.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "capture/PrintImageBox.h"
 #include "capture/PrintImageSlots.h"
 

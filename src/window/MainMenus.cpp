@@ -1,7 +1,7 @@
 #include "window/MainMenus.h"
 
 #include "window/CommandRegistry.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QCheckBox>
 #include <QMenu>

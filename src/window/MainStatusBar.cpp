@@ -1,6 +1,6 @@
 #include "window/MainStatusBar.h"
 
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QComboBox>
 #include <QLabel>

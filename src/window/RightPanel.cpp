@@ -1,6 +1,6 @@
 #include "window/RightPanel.h"
 
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

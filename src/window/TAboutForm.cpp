@@ -1,6 +1,6 @@
 #include "window/TAboutForm.h"
 
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -18,7 +18,7 @@
 #include "window/MainToolBar.h"
 #include "window/RightPanel.h"
 #include "window/TAboutForm.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "core/SoftAssert.h"
 #include "platform/DesktopOpener.h"
 #include "platform/HelperSupervisor.h"

@@ -14,7 +14,7 @@
 #include "window/MainMenus.h"
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "window/features/bgcapture/BackgroundCapture.h"
 #include "window/features/bgcapture/BackgroundCaptureKeys.h"
 #include "window/features/bgcapture/BackgroundImagesTab.h"

@@ -4,7 +4,7 @@
 #include "capture/CaptureBuffer.h"
 #include "capture/PictureTransfer.h"
 #include "capture/ThumbnailLoader.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "window/features/bgcapture/BackgroundCapture.h"
 
 #include <QComboBox>

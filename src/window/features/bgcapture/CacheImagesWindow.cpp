@@ -4,7 +4,7 @@
 #include "capture/CaptureBuffer.h"
 #include "capture/PictureTransfer.h"
 #include "capture/ThumbnailLoader.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "window/features/bgcapture/BackgroundCapture.h"
 
 #include <QCheckBox>
@@ -25,14 +25,6 @@ namespace {
 
 const QString title = QStringLiteral("后台图像");
 
-QPushButton *button(QWidget *parent, QLayout *layout, const QString &name, const QString &caption)
-{
-    auto b = new QPushButton(caption, parent);
-    nameWidget(b, name, caption);
-    layout->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 QString CacheImagesWindow::groupCaption(int count)
@@ -50,12 +42,12 @@ CacheImagesWindow::CacheImagesWindow(BackgroundCapture &capture, QWidget *parent
     m_loader = new ThumbnailLoader(this);
 
     auto tools = new QHBoxLayout;
-    QPushButton *reloadButton = button(this, tools, QStringLiteral("bt_Reload"), QStringLiteral("重新载入"));
-    QPushButton *clearButton = button(this, tools, QStringLiteral("bt_Clear"), QStringLiteral("清空"));
-    QPushButton *allButton = button(this, tools, QStringLiteral("bt_SelectAll"), QStringLiteral("全选"));
-    QPushButton *noneButton = button(this, tools, QStringLiteral("bt_SelectNone"), QStringLiteral("全不选"));
-    QPushButton *deleteButton = button(this, tools, QStringLiteral("bt_DeleteSelected"), QStringLiteral("删除所选"));
-    QPushButton *loadButton = button(this, tools, QStringLiteral("bt_LoadSelected"), QStringLiteral("载入所选图片"));
+    QPushButton *reloadButton = namedButton(this, QStringLiteral("bt_Reload"), QStringLiteral("重新载入"), tools);
+    QPushButton *clearButton = namedButton(this, QStringLiteral("bt_Clear"), QStringLiteral("清空"), tools);
+    QPushButton *allButton = namedButton(this, QStringLiteral("bt_SelectAll"), QStringLiteral("全选"), tools);
+    QPushButton *noneButton = namedButton(this, QStringLiteral("bt_SelectNone"), QStringLiteral("全不选"), tools);
+    QPushButton *deleteButton = namedButton(this, QStringLiteral("bt_DeleteSelected"), QStringLiteral("删除所选"), tools);
+    QPushButton *loadButton = namedButton(this, QStringLiteral("bt_LoadSelected"), QStringLiteral("载入所选图片"), tools);
     deleteAfterLoad = new QCheckBox(QStringLiteral("载入时删除所选"), this);
     nameWidget(deleteAfterLoad, QStringLiteral("ck_DeleteOnLoad"), QStringLiteral("载入时删除所选"));
     tools->addWidget(deleteAfterLoad);

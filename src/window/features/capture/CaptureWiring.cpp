@@ -10,7 +10,7 @@
 #include "window/MainToolBar.h"
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "capture/CaptureBackend.h"
 #include "capture/CaptureBackendFactory.h"
 #include "capture/CaptureBackendRegistry.h"

@@ -1,7 +1,7 @@
 #include "window/features/pacsoutput/PacsOutputWindow.h"
 
 #include "app/Messages.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "window/features/pacsoutput/PacsOutputFolder.h"
 #include "window/features/pacsoutput/PictureChecklist.h"
 
@@ -15,13 +15,6 @@ namespace sd {
 namespace {
 
 const QString title = QStringLiteral("图像PACS输出管理");
-
-QPushButton *button(QWidget *parent, const QString &objectName, const QString &caption)
-{
-    auto pushButton = new QPushButton(caption, parent);
-    nameWidget(pushButton, objectName, caption);
-    return pushButton;
-}
 
 } // namespace
 
@@ -45,10 +38,10 @@ PacsOutputWindow::PacsOutputWindow(const QString &folder, QWidget *parent)
     resize(1100, 680);
     buffer = new PictureChecklist(QStringLiteral("gb_BufferImages"), &PacsOutputWindow::bufferCaption, this);
     output = new PictureChecklist(QStringLiteral("gb_OutImages"), &PacsOutputWindow::outputCaption, this);
-    QPushButton *copy = button(this, QStringLiteral("bt_CopyToOut"), QStringLiteral(">>"));
-    QPushButton *remove = button(this, QStringLiteral("bt_DeleteOut"), QStringLiteral("删除所选"));
-    QPushButton *reload = button(this, QStringLiteral("bt_Refresh"), QStringLiteral("刷新"));
-    QPushButton *view = button(this, QStringLiteral("bt_Magnify"), QStringLiteral("放大查看"));
+    QPushButton *copy = namedButton(this, QStringLiteral("bt_CopyToOut"), QStringLiteral(">>"));
+    QPushButton *remove = namedButton(this, QStringLiteral("bt_DeleteOut"), QStringLiteral("删除所选"));
+    QPushButton *reload = namedButton(this, QStringLiteral("bt_Refresh"), QStringLiteral("刷新"));
+    QPushButton *view = namedButton(this, QStringLiteral("bt_Magnify"), QStringLiteral("放大查看"));
 
     auto middle = new QVBoxLayout;
     middle->addStretch();

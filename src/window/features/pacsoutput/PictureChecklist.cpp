@@ -2,7 +2,7 @@
 
 #include "capture/CaptureBuffer.h"
 #include "capture/ThumbnailLoader.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "window/MainStatusBar.h"
 #include "window/CommandRegistry.h"
 #include "window/Tmainform.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "output/TEditRptTitleForm.h"
 #include "output/Tfixreportform.h"
 #include "records/RecordLifecycle.h"

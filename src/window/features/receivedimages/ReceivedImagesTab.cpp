@@ -2,7 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/RunLog.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "window/features/receivedimages/ReceivedImagesList.h"
 #include "window/features/receivedimages/ReceivedImagesModel.h"
 
@@ -21,13 +21,6 @@ namespace {
 
 const QString title = QStringLiteral("接收影像列表");
 
-QPushButton *button(QWidget *parent, const QString &objectName, const QString &caption)
-{
-    auto pushButton = new QPushButton(caption, parent);
-    nameWidget(pushButton, objectName, caption);
-    return pushButton;
-}
-
 } // namespace
 
 ReceivedImagesTab::ReceivedImagesTab(ReceivedImagesList &list, RunLog &log, QWidget *parent)
@@ -36,10 +29,10 @@ ReceivedImagesTab::ReceivedImagesTab(ReceivedImagesList &list, RunLog &log, QWid
     , m_log(log)
 {
     nameWidget(this, QStringLiteral("ReceivedImgFrame"), title);
-    auto today = button(this, QStringLiteral("Btn_RecImgToday"), QStringLiteral("当天"));
-    auto search = button(this, QStringLiteral("Btn_RecImgSearch"), QStringLiteral("检索"));
-    auto open = button(this, QStringLiteral("Btn_RecImgOpen"), QStringLiteral("打开"));
-    auto remove = button(this, QStringLiteral("Btn_RecImgDelete"), QStringLiteral("删除"));
+    auto today = namedButton(this, QStringLiteral("Btn_RecImgToday"), QStringLiteral("当天"));
+    auto search = namedButton(this, QStringLiteral("Btn_RecImgSearch"), QStringLiteral("检索"));
+    auto open = namedButton(this, QStringLiteral("Btn_RecImgOpen"), QStringLiteral("打开"));
+    auto remove = namedButton(this, QStringLiteral("Btn_RecImgDelete"), QStringLiteral("删除"));
     startDate = new QDateEdit(QDate::currentDate(), this);
     nameWidget(startDate, QStringLiteral("Date_RecImgStart"), QStringLiteral("开始日期"));
     endDate = new QDateEdit(QDate::currentDate(), this);

@@ -1,6 +1,7 @@
 #include "window/features/recording/VideoPlaybackPanel.h"
 
 #include "app/Messages.h"
+#include "app/WidgetNames.h"
 #include "records/CurrentExamination.h"
 
 #include <QContextMenuEvent>
@@ -30,13 +31,6 @@ const QString stoppedText = QStringLiteral(" 已停止 ");
 QString clockText(qint64 ms)
 {
     return QTime::fromMSecsSinceStartOfDay(int(qBound(qint64(0), ms, qint64(86'399'999)))).toString(QStringLiteral("hh:mm:ss.zzz"));
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *result = new QPushButton(caption, parent);
-    result->setObjectName(QString::fromLatin1(name));
-    return result;
 }
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)
@@ -127,15 +121,15 @@ VideoPlaybackPanel::VideoPlaybackPanel(std::unique_ptr<VideoPlayer> player, cons
 {
     setObjectName(QStringLiteral("PlayPanel"));
     view = new PlaybackView(this);
-    openButton = button(this, "B_PlayOpen", QStringLiteral("打开"));
-    playButton = button(this, "B_Play", QStringLiteral("播放"));
-    pauseButton = button(this, "B_PlayPause", QStringLiteral("暂停"));
-    stopButton = button(this, "B_PlayStop", QStringLiteral("停止"));
-    slowerButton = button(this, "B_Slower", QStringLiteral("减速播放"));
-    fasterButton = button(this, "B_Faster", QStringLiteral("加速播放"));
-    stepBackButton = button(this, "B_StepBack", QStringLiteral("步退"));
-    stepForwardButton = button(this, "B_StepForward", QStringLiteral("步进"));
-    grabButton = button(this, "B_PlayCapImage", QStringLiteral("采集图像"));
+    openButton = namedButton(this, "B_PlayOpen", QStringLiteral("打开"));
+    playButton = namedButton(this, "B_Play", QStringLiteral("播放"));
+    pauseButton = namedButton(this, "B_PlayPause", QStringLiteral("暂停"));
+    stopButton = namedButton(this, "B_PlayStop", QStringLiteral("停止"));
+    slowerButton = namedButton(this, "B_Slower", QStringLiteral("减速播放"));
+    fasterButton = namedButton(this, "B_Faster", QStringLiteral("加速播放"));
+    stepBackButton = namedButton(this, "B_StepBack", QStringLiteral("步退"));
+    stepForwardButton = namedButton(this, "B_StepForward", QStringLiteral("步进"));
+    grabButton = namedButton(this, "B_PlayCapImage", QStringLiteral("采集图像"));
     trackBar = new QSlider(Qt::Horizontal, this);
     trackBar->setObjectName(QStringLiteral("TrackBar"));
     trackBar->setRange(0, 0);

@@ -13,7 +13,7 @@
 #include "window/MainToolBar.h"
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 #include "capture/PrintImageSlots.h"
 #include "records/CurrentExamination.h"
 #include "records/ExaminationNumbers.h"

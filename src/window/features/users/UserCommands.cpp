@@ -11,7 +11,7 @@
 #include "window/MainStatusBar.h"
 #include "window/MainToolBar.h"
 #include "window/Tmainform.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QDialog>
 #include <QMenu>

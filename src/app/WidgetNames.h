@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAction>
+#include <QLayout>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +14,17 @@ inline void nameWidget(QWidget *widget, const QString &objectName, const QString
 {
     widget->setObjectName(objectName);
     widget->setAccessibleName(caption);
+}
+
+// A named push button, added to the layout when one is given.
+inline QPushButton *namedButton(QWidget *parent, const QString &objectName, const QString &caption,
+                                QLayout *layout = nullptr)
+{
+    auto button = new QPushButton(caption, parent);
+    nameWidget(button, objectName, caption);
+    if (layout)
+        layout->addWidget(button);
+    return button;
 }
 
 inline QAction *namedAction(QObject *parent, const QString &objectName, const QString &caption, bool enabled = true)
