@@ -1,6 +1,7 @@
 #include "app/RunLog.h"
 #include "support/MessageRecorder.h"
 #include "window/CommandRegistry.h"
+#include "window/ShownExaminationCapture.h"
 #include "window/features/triggers/TriggerActions.h"
 
 #include <QAction>
@@ -12,6 +13,17 @@ namespace {
 
 // The window's commands as the triggers find them, each recording its runs; the queue
 // window's stand-in claims "houtai_cap" with the rule "its window is showing".
+// The shown examination's capture: records the reduced captures.
+struct Capture : ShownExaminationCapture
+{
+    QStringList *runs = nullptr;
+    bool recordOpen = true;
+    bool ready = true;
+    bool isRecordOpen() const override { return recordOpen; }
+    bool isCaptureReady() const override { return ready; }
+    void captureReduced() override { runs->append(QStringLiteral("reduced capture")); }
+};
+
 struct Window
 {
     CommandRegistry commands;
@@ -22,7 +34,7 @@ struct Window
     bool queueWindowShowing = false;
     bool recorderMayStart = true;
     bool recording = false;
-    bool examinationShown = true;
+    Capture capture;
 
     explicit Window(bool withQueueWindow = true, bool withRequestForms = false)
     {
@@ -38,8 +50,8 @@ struct Window
             declare(QStringLiteral("TB_ScanPaperSQD"), Rules::always());
             declare(QStringLiteral("TB_GPY_Cap"), Rules::always());
         }
-        actions.setReducedCapture([this] { runs.append(QStringLiteral("reduced capture")); });
-        actions.setExaminationShown([this] { return examinationShown; });
+        capture.runs = &runs;
+        actions.setCapture(&capture);
     }
     void declare(const QString &id, EnableRule rule)
     {
@@ -161,7 +173,7 @@ void tst_TriggerActions::handController()
 
     test::MessageRecorder messages;
     Window window;
-    window.examinationShown = examinationShown;
+    window.capture.recordOpen = examinationShown;
     window.recorderMayStart = recorderMayStart;
     window.recording = recording;
     window.refresh();
@@ -225,7 +237,7 @@ void tst_TriggerActions::oneMessageAtATime()
         window.actions.handControllerAction(0, 1);
         return Messages::Ok;
     });
-    window.examinationShown = false;
+    window.capture.recordOpen = false;
     window.actions.footSwitchDue();
     Messages::setResponder(nullptr);
     QCOMPARE(shown, 1);
@@ -242,8 +254,7 @@ void tst_TriggerActions::secondCaptureWaitsForTheFirst()
 {
     Window window;
     window.actions.noteExaminationOpened();
-    bool ready = true;
-    window.actions.setCaptureReady([&ready] { return ready; });
+    bool &ready = window.capture.ready;
     window.actions.handControllerAction(0, 1);
     ready = false; // the first capture runs
     window.actions.handControllerAction(1, 2);
@@ -262,7 +273,7 @@ void tst_TriggerActions::waitingCaptureGivesUp()
     test::MessageRecorder messages;
     Window window;
     window.actions.noteExaminationOpened();
-    window.actions.setCaptureReady([] { return false; });
+    window.capture.ready = false;
     window.actions.handControllerAction(1, 2);
     QTRY_VERIFY_WITH_TIMEOUT(!window.log.entries().isEmpty()
                                  && window.log.entries().last().description.contains(QLatin1String("did not finish")),

@@ -102,6 +102,7 @@ void CaptureFeature::attach(FeatureContext &context)
     if (!capture)
         return;
     context.provide(capture);
+    context.provide<ShownExaminationCapture>(capture);
     CurrentExamination &examination = context.examination;
     if (RecordLifecycle *lifecycle = context.find<RecordLifecycle>(); lifecycle && capture->buffer()) {
         auto *part = new CapturedImagesPart(*capture->buffer());

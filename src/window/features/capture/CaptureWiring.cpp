@@ -629,6 +629,17 @@ void CaptureWiring::captureImage(const QImage &image)
         m_controller->captureImageToBuffer(image);
 }
 
+bool CaptureWiring::isCaptureReady() const
+{
+    return !m_controller || m_controller->isReady();
+}
+
+void CaptureWiring::captureReduced()
+{
+    if (m_controller && mayCaptureIntoShownRecord())
+        m_controller->captureToBuffer(CaptureController::Finish::Reduced);
+}
+
 void CaptureWiring::TB_CapImageClick()
 {
     if (isRedirected() && m_redirectCapture) {

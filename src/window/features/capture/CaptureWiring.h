@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/ShownExaminationCapture.h"
 #include "window/features/capture/CaptureHooks.h"
 #include "capture/CaptureSettings.h"
 
@@ -45,7 +46,7 @@ class VideoPreviewWidget;
 // Threads: GUI thread. Ownership: the window owns the wiring (destroyed before its
 // widgets); the wiring owns the back end, buffer, controller and sound player, the
 // widgets it adds belong to the window's pages.
-class CaptureWiring : public QObject
+class CaptureWiring : public QObject, public ShownExaminationCapture
 {
     Q_OBJECT
 
@@ -84,7 +85,9 @@ public:
     // The picture file of print-image box slot (1..6), empty when the box is empty or
     // its picture came from the record's stored "rpt<N>.jpg".
     QString printSlotFile(int slot) const;
-    bool isRecordOpen() const { return m_recordOpen; }
+    bool isRecordOpen() const override { return m_recordOpen; }
+    bool isCaptureReady() const override;
+    void captureReduced() override;
     // A feature that takes the capture button's presses while it is active (background
     // capture into a holding folder): while active() holds, "前台采集"/"采集图像" (button,
     // menu, hot key) are enabled without an open examination and a press calls capture()

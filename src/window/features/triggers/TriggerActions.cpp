@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "app/RunLog.h"
 #include "window/CommandRegistry.h"
+#include "window/ShownExaminationCapture.h"
 
 #include <utility>
 
@@ -108,8 +109,8 @@ void TriggerActions::hotKeyPressed(int id)
 void TriggerActions::handControllerCapture(int action, const QString &trigger)
 {
     if (action == 0) {
-        if (m_reducedCapture)
-            m_reducedCapture();
+        if (m_capture)
+            m_capture->captureReduced();
     } else if (!run(QStringLiteral("TB_CapToHouTai"), trigger)) {
         captureUnavailable(trigger);
     }
@@ -121,7 +122,7 @@ void TriggerActions::runPending()
         m_pendingTimer->stop();
         return;
     }
-    const bool ready = !m_captureReady || m_captureReady();
+    const bool ready = !m_capture || m_capture->isCaptureReady();
     if (!ready && m_pendingSince.elapsed() < pendingLimitMs)
         return;
     m_pendingTimer->stop();
@@ -132,7 +133,7 @@ void TriggerActions::runPending()
         return;
     }
     // The examination may have gone meanwhile.
-    if (!m_examinationShown || !m_examinationShown()) {
+    if (!m_capture || !m_capture->isRecordOpen()) {
         captureUnavailable(trigger);
         return;
     }
@@ -142,7 +143,7 @@ void TriggerActions::runPending()
 void TriggerActions::handControllerAction(int action, int button)
 {
     const QString trigger = QStringLiteral("采集手柄 %1").arg(button);
-    const bool shown = m_examinationShown && m_examinationShown();
+    const bool shown = m_capture && m_capture->isRecordOpen();
     switch (action) {
     case 0: // "前台采集"
     case 1: // "后台采集"
@@ -151,7 +152,7 @@ void TriggerActions::handControllerAction(int action, int button)
             captureUnavailable(trigger);
             return;
         }
-        if (m_captureReady && !m_captureReady()) {
+        if (m_capture && !m_capture->isCaptureReady()) {
             if (m_pendingAction >= 0) {
                 m_log.add(logTitle, trigger + QStringLiteral(": a capture is already waiting; ignored"));
                 return;

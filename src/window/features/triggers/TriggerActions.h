@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 class QTimer;
 class QWidget;
 
@@ -14,6 +12,7 @@ namespace sd {
 
 class CommandRegistry;
 class RunLog;
+class ShownExaminationCapture;
 
 // What the foot switch, the hot keys and the hand controller do, by the window's command
 // ids: the capture button `TB_CapImage`, the queue window's capture `houtai_cap` (when a
@@ -43,15 +42,12 @@ public:
     // "FootSwichHouTai": the pedal and the capture hot key capture through the queue
     // window's `houtai_cap` while that command is enabled (its window is showing).
     void setCaptureToPedalTarget(bool on) { m_toPedalTarget = on; }
-    // The hand controller's foreground capture into the shown examination; the caller
-    // checks the examination and reports.
-    void setReducedCapture(std::function<void()> capture) { m_reducedCapture = std::move(capture); }
-    // An examination is shown (the hand controller captures only into one).
-    void setExaminationShown(std::function<bool()> shown) { m_examinationShown = std::move(shown); }
-    // The capture would take a trigger now. Two capture buttons held together give both
-    // captures: the second waits (up to pendingLimitMs) for the first to finish instead
-    // of being refused by the capture's one-at-a-time rule.
-    void setCaptureReady(std::function<bool()> ready) { m_captureReady = std::move(ready); }
+    // The shown examination's capture (the capture feature's; null without it): the hand
+    // controller's foreground capture goes into it, only while an examination is shown.
+    // Two capture buttons held together give both captures: the second waits (up to
+    // pendingLimitMs) for the first to finish instead of being refused by the capture's
+    // one-at-a-time rule. Outlives this object.
+    void setCapture(ShownExaminationCapture *capture) { m_capture = capture; }
     static constexpr int pendingLimitMs = 3000;
 
     void noteExaminationOpened() { ++m_examinationsOpened; }
@@ -82,9 +78,7 @@ private:
     bool m_toPedalTarget = false;
     int m_examinationsOpened = 0;
     bool m_reporting = false;
-    std::function<void()> m_reducedCapture;
-    std::function<bool()> m_examinationShown;
-    std::function<bool()> m_captureReady;
+    ShownExaminationCapture *m_capture = nullptr;
     // A hand-controller capture waiting for the running one (action, trigger).
     int m_pendingAction = -1;
     QString m_pendingTrigger;

@@ -6,7 +6,6 @@
 #include "app/Station.h"
 #include "app/TSystemParams.h"
 #include "capture/CaptureBackend.h"
-#include "capture/CaptureController.h"
 #include "capture/CaptureKeys.h"
 #include "capture/FootSwitch.h"
 #include "capture/HandController.h"
@@ -14,13 +13,12 @@
 #include "platform/JoydevJoystick.h"
 #include "platform/SerialModemLines.h"
 #include "platform/SerialPortName.h"
-#include "records/CurrentExamination.h"
 #include "records/RecordLifecycle.h"
 #include "window/CommandRegistry.h"
 #include "window/MainStatusBar.h"
 #include "window/MainTimers.h"
+#include "window/ShownExaminationCapture.h"
 #include "window/Tmainform.h"
-#include "window/features/capture/CaptureWiring.h"
 #include "window/features/triggers/TriggerActions.h"
 
 #include <QTimer>
@@ -80,25 +78,8 @@ void TriggersFeature::attach(FeatureContext &context)
         QObject::connect(lifecycle, &RecordLifecycle::recordOpened, actions, [actions] { actions->noteExaminationOpened(); });
     }
 
-    // The hand controller's "前台采集": into the shown examination's buffer only, with
-    // "已采图像" to the front and no print-image box.
-    CaptureWiring *capture = context.find<CaptureWiring>();
-    QPointer<CaptureWiring> guardedCapture = capture;
-    m_actions->setExaminationShown([guardedCapture] { return guardedCapture && guardedCapture->isRecordOpen(); });
-    m_actions->setCaptureReady(
-        [guardedCapture] { return !guardedCapture || !guardedCapture->controller() || guardedCapture->controller()->isReady(); });
-    CurrentExamination *examination = &context.examination;
-    QWidget *owner = &window;
-    m_actions->setReducedCapture([guardedCapture, examination, &commands, owner] {
-        if (!guardedCapture || !guardedCapture->controller())
-            return;
-        if (commands.state().lockedByOther) {
-            Messages::warning(makeError(ErrorCode::RecordLockedByOther).userText(), TriggerActions::captureTitle(), owner);
-            return;
-        }
-        examination->MarkEdited();
-        guardedCapture->controller()->captureToBuffer(CaptureController::Finish::Reduced);
-    });
+    // The hand controller's "前台采集" goes into the shown examination's capture.
+    m_actions->setCapture(context.find<ShownExaminationCapture>());
 
     registerHotKeys();
 
