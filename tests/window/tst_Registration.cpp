@@ -348,7 +348,7 @@ void tst_Registration::newCaseNumberTakenMeanwhile()
     QVERIFY(controller.prepare());
     // Another station inserts a record with the number shown in the window.
     QVERIFY(insertRecord(station.connection, controller.number()) > 0);
-    Result<qlonglong> id = controller.accept(NewCaseController::Mode::CaptureOnly, {QStringLiteral("赵二")});
+    Result<qlonglong> id = controller.accept(NewCaseController::Mode::CaptureOnly, {QStringLiteral("赵二"), QStringLiteral("女"), QStringLiteral("1"), QStringLiteral("岁")});
     QVERIFY(id);
     const QString csid = column(station.connection, QStringLiteral("id"), id.value(), QStringLiteral("csid")).toString().trimmed();
     QVERIFY(!csid.isEmpty());
@@ -420,7 +420,7 @@ void tst_Registration::registrationSearch_data()
                                                       << -1 << QString() << QStringList{QStringLiteral("A2")};
         QTest::addRow("%s/state 检查", b.constData()) << backend << any << QString() << QStringLiteral("岁") << any << 2
                                                      << QString() << QStringList{QStringLiteral("A2")};
-        QTest::addRow("%s/name part, % literal", b.constData())
+        QTest::addRow("%s/name part, %% literal", b.constData())
             << backend << any << QString() << QStringLiteral("岁") << any << -1 << QStringLiteral("小%")
             << QStringList{QStringLiteral("A3")};
     }

@@ -7,14 +7,35 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace sd {
+
+namespace {
+
+// An age of at most 150, or nothing: digits beyond it cannot be typed.
+class AgeValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        if (input.isEmpty())
+            return Acceptable;
+        bool number = false;
+        const int value = input.toInt(&number);
+        for (QChar c : input)
+            number = number && c.isDigit();
+        return number && value <= 150 ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
 
 TNewCaseForm::TNewCaseForm(NewCaseController &controller, QWidget *parent)
     : QDialog(parent)
@@ -49,7 +70,7 @@ TNewCaseForm::TNewCaseForm(NewCaseController &controller, QWidget *parent)
     m_age = new QLineEdit;
     nameWidget(m_age, QStringLiteral("NewCase_age"), QStringLiteral("年     龄: "));
     // Up to 150; blank is allowed.
-    m_age->setValidator(new QIntValidator(0, 150, m_age));
+    m_age->setValidator(new AgeValidator(m_age));
     m_ageUnit = new QComboBox;
     nameWidget(m_ageUnit, QStringLiteral("NewCase_ageunit"), QStringLiteral("年龄单位"));
     m_ageUnit->addItems({QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天"), QStringLiteral("小时")});
