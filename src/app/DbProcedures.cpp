@@ -50,6 +50,23 @@ Result<int> sp_PrintCountAutoInc(DbConnection &connection, const QString &csid)
     return changed;
 }
 
+Result<int> sp_ChangeDengJiState(DbConnection &connection, const QString &accnu, int state)
+{
+    DbTransaction transaction(connection);
+    if (!transaction.began())
+        return transaction.began().error();
+    SqlStatement change(connection, QStringLiteral("sp_ChangeDengJiState"),
+                        QStringLiteral("UPDATE vDengJi SET jcState = :state WHERE Accnu = :accnu "
+                                       "AND (jcState IS NULL OR jcState <> :state)"));
+    change.bind(QStringLiteral("state"), state).bindText(QStringLiteral("accnu"), accnu);
+    if (Status ran = change.exec(); !ran)
+        return ran.error();
+    const int changed = change.rowsAffected();
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return changed;
+}
+
 Result<QString> sp_tmpCap_Add_update(DbConnection &connection, const QString &tmpAccnu, const QString &tname,
                                      const QString &tmppath, int imgCont, const QString &workRoom, bool used,
                                      const QDateTime &now)

@@ -40,6 +40,13 @@ Result<QString> sp_tmpCap_Add_update(DbConnection &connection, const QString &tm
                                      const QString &tmppath, int imgCont, const QString &workRoom, bool used,
                                      const QDateTime &now);
 
+// Sets the examination state (`jcState`: 0 registered, 1 booked, 2 examined) of the
+// registrations numbered accnu (`vDengJi`) whose state differs from state, in one
+// conditional UPDATE; returns how many changed. Taking a registration for an examination
+// (state 2) is decided by this count: of two stations that take the same one at the
+// same moment, only one changes it (a NULL state counts as not examined).
+Result<int> sp_ChangeDengJiState(DbConnection &connection, const QString &accnu, int state);
+
 } // namespace DbProcedures
 
 } // namespace sd

@@ -111,7 +111,8 @@ const Table tables[] = {
     {"vDengJi",
      "Accnu:S64,brxm:S255,sex:S16,Age:S20,AgeUnit:S20,sq_keshi:S100,ZhuYuanHao:S50,menzhenhao:S50,"
      "TiJianHao:S50,Bed_Hao:S50,Phone:S50,CheckPart:S255,Lczd:S2000,PatientID:S64,DJ_date:D,modality:S16,"
-     "ksmc:S100,SqdImg:S500,jcState:N", true},
+     "ksmc:S100,SqdImg:S500,jcState:N,SQ_item:S255,SQ_itemDM:S50,BingQu:S50,idcardno:S50,sq_doctor:S50,"
+     "address:S255,ybkh:S50,PatientFrom:S50,FullHisNo:S50,SqdScaned:B,id:N", true},
     {"vSqdPath", "tValue:S500", true},
     {"v_ScanSQD", "allpath:S500,csid:A255", true},
     {"v_SQD_Items", "studyid:S50,itemid:S50,itemname:S255,feetag:S20,accnu:S50,displayindex:N,smoney:C,hbsqdid:S50", true},

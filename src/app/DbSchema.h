@@ -17,7 +17,10 @@ namespace DbSchema {
 // 2: indexes of the quick-search columns.
 // 3: background entries (tmpcap) get their room, creation time and unique key.
 // 4: the measurement items `测量` as clClass, item, clValue, xh (older rows moved over).
-constexpr int currentVersion = 4;
+// 5: the registration stand-in `vDengJi` gets the columns the registration list reads
+//    (examination item, ward, visit card, requesting doctor, address, insurance number,
+//    patient source, HIS number, scanned-form mark, id).
+constexpr int currentVersion = 5;
 
 struct Report
 {

@@ -222,7 +222,25 @@ Status RecordLifecycle::releaseBeforeLeaving()
     return released;
 }
 
-Result<qlonglong> RecordLifecycle::insertNew(const QString &name, bool lock, PatientRecord &form)
+Result<QString> RecordLifecycle::insertNumbered(const QString &givenNumber,
+                                                const std::function<Status(const QString &csid)> &insert)
+{
+    if (!givenNumber.trimmed().isEmpty()) {
+        const QString number = givenNumber.trimmed();
+        const Status inserted = insert(number);
+        if (inserted)
+            return number;
+        if (inserted.error().code != ErrorCode::DbDuplicateKey)
+            return inserted.error();
+        // Another station used the number shown in the window meanwhile: the record
+        // still comes, with the next free number.
+        log(QStringLiteral("mainform"), QStringLiteral("超声号 %1 已被使用，重新生成").arg(number));
+    }
+    return m_context.numbers->CreateWithNumber(insert, m_context.clock);
+}
+
+Result<qlonglong> RecordLifecycle::insertNew(const QString &name, bool lock, PatientRecord &form,
+                                             const QString &givenNumber)
 {
     if (m_context.roots.localImagePath.trimmed().isEmpty())
         return refuse(SaveMode::Interactive, QStringLiteral("存储路径设置为空，请重新设置\r新病例没有创建！")).error();
@@ -255,16 +273,14 @@ Result<qlonglong> RecordLifecycle::insertNew(const QString &name, bool lock, Pat
     if (lock)
         row.lockedBy = owner();
     qlonglong id = 0;
-    Result<QString> number = m_context.numbers->CreateWithNumber(
-        [&](const QString &csid) -> Status {
-            row.csid = csid;
-            Result<qlonglong> inserted = m_repository.insertRecord(row, now);
-            if (!inserted)
-                return inserted.error();
-            id = inserted.value();
-            return {};
-        },
-        m_context.clock);
+    Result<QString> number = insertNumbered(givenNumber, [&](const QString &csid) -> Status {
+        row.csid = csid;
+        Result<qlonglong> inserted = m_repository.insertRecord(row, now);
+        if (!inserted)
+            return inserted.error();
+        id = inserted.value();
+        return {};
+    });
     if (!number) {
         m_context.log->error(QStringLiteral("mainform"), number.error().logText());
         Messages::warning(QStringLiteral("新病例没有创建！") + QStringLiteral("\r\n") + number.error().userText());
@@ -290,6 +306,11 @@ Result<qlonglong> RecordLifecycle::insertNew(const QString &name, bool lock, Pat
 
 Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
 {
+    return CreateRecord(variant, CreateRequest{});
+}
+
+Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant, const CreateRequest &request)
+{
     if (!m_context.user->B_DengJi)
         return refuse(SaveMode::Interactive, rightsText, rightsTitle).error();
 
@@ -297,7 +318,7 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
         // Inserted for the capture side without leaving the shown record.
         PatientRecord form = ClearForm();
         const QString name = variant == CreateVariant::CaptureOnly ? QStringLiteral("采") : QStringLiteral("不改变采写状态");
-        Result<qlonglong> id = insertNew(name, false, form);
+        Result<qlonglong> id = insertNew(name, false, form, request.number);
         if (!id)
             return id;
         if (variant == CreateVariant::CaptureOnly && m_hooks.SetCaptureMark)
@@ -315,13 +336,19 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
 
     PatientRecord form = ClearForm();
     const QString name = variant == CreateVariant::WriteReport ? QStringLiteral("写") : unnamed;
-    Result<qlonglong> id = insertNew(name, true, form);
+    Result<qlonglong> id = insertNew(name, true, form, request.number);
     if (!id)
         return id;
     m_examination.setLock(RecordLock::Own, m_context.user->name);
     Q_EMIT lockPaneChanged(QStringLiteral("当前病例被本机用户打开，允许修改!"), false);
-    const QString shownNumber = m_context.settings.showNumberOnCreate ? form.csid : QStringLiteral("0");
+    // A number the window showed is the record's number: it is shown whatever the
+    // "超声号自动加1" setting says.
+    const QString shownNumber = m_context.settings.showNumberOnCreate || !request.number.trimmed().isEmpty()
+                                    ? form.csid
+                                    : QStringLiteral("0");
     form.csid = shownNumber;
+    if (request.fill)
+        request.fill(form);
     showForm(form);
     showReportTexts({});
     m_writtenImages = {};
@@ -334,16 +361,91 @@ Result<qlonglong> RecordLifecycle::CreateRecord(CreateVariant variant)
     m_examination.setUnsaved(false);
     log(QStringLiteral("mainform"), QStringLiteral("新建病例"));
 
+    bool unsavedFill = false;
     if (variant == CreateVariant::WriteReport) {
-        if (Status saved = SaveRecord(); !saved)
+        if (Status saved = SaveRecord(); !saved) {
             m_context.log->warning(QStringLiteral("mainform"), saved.error().logText());
+            // The window's values were not written: leaving the record offers the save.
+            unsavedFill = request.fill != nullptr;
+        }
     } else if (m_hooks.SetCaptureMark) {
         m_hooks.SetCaptureMark(id.value(), m_examination.csid());
     }
     if (m_hooks.SetWritingMark)
         m_hooks.SetWritingMark(id.value(), m_examination.csid());
     Q_EMIT recordCreated(id.value(), variant);
+    // Values filled in by a registration window are edits of the new record: leaving it
+    // offers the save (after the window has taken the new record's state).
+    if ((request.fill && variant != CreateVariant::WriteReport) || unsavedFill)
+        m_examination.MarkEdited();
     return id;
+}
+
+Result<qlonglong> RecordLifecycle::InsertRegistered(const RegisteredPatient &patient, bool captureMark)
+{
+    if (!m_context.user->B_DengJi)
+        return refuse(SaveMode::Interactive, rightsText, rightsTitle).error();
+    if (m_context.roots.localImagePath.trimmed().isEmpty())
+        return refuse(SaveMode::Interactive, QStringLiteral("存储路径设置为空，请重新设置\r新病例没有创建！")).error();
+    if (!m_context.numbers)
+        return makeError(ErrorCode::InternalError, QStringLiteral("no examination numbers"));
+    const QDateTime now = m_context.clock();
+    Result<Folders> drawn = drawFolders(now);
+    if (!drawn)
+        return refuse(SaveMode::Interactive, QStringLiteral("创建病人文件夹失败，请检查存储路径设置，后重新建新病例!"),
+                      QStringLiteral("提示"), ErrorCode::RecordFolderFailed)
+            .error();
+    const Folders folders = drawn.value();
+    log(QStringLiteral("mainform"), QStringLiteral("subPath:") + folders.imageSubPath);
+    log(QStringLiteral("mainform"), QStringLiteral("tmpAllImgPath:") + folders.imageFolder);
+    // The capture side files into this folder at once, so it is made with its "out".
+    QDir dir;
+    if (!dir.mkpath(folders.imageFolder) || !dir.mkpath(QDir(folders.imageFolder).filePath(QStringLiteral("out")))) {
+        m_context.log->error(QStringLiteral("mainform"), QStringLiteral("folder not made: ") + folders.imageFolder);
+        Messages::warning(QStringLiteral("创建病人文件夹失败，请检查存储路径设置，后重新建新病例!"));
+    }
+    if (!folders.videoFolder.isEmpty())
+        (void)dir.mkpath(folders.videoFolder);
+    qlonglong id = 0;
+    Result<QString> number = insertNumbered(patient.number, [&](const QString &csid) -> Status {
+        Result<qlonglong> inserted = m_repository.InsertPatient(
+            csid, patient.name, patient.sex, patient.age, patient.ageUnit, folders.imageSubPath, m_context.roomName, now,
+            m_context.user->name, m_lastReportingDoctor, m_context.settings.defaultDeviceModel);
+        if (!inserted)
+            return inserted.error();
+        id = inserted.value();
+        return {};
+    });
+    if (!number) {
+        m_context.log->error(QStringLiteral("mainform"), number.error().logText());
+        Messages::warning(QStringLiteral("新病例没有创建！") + QStringLiteral("\r\n") + number.error().userText());
+        return number.error();
+    }
+    // The room's marks are found by LastEditRoom: the row becomes this room's before
+    // the capture mark moves to it.
+    Result<bool> stamped = m_repository.updateColumns(
+        id, owner(), {{QStringLiteral("LastEditRoom"), m_context.roomName},
+                      {QStringLiteral("LastEditDate"), SqlDialect::dateValue(now)}});
+    if (!stamped)
+        m_context.log->error(QStringLiteral("mainform"), stamped.error().logText());
+    m_examination.countCreated();
+    if (captureMark && m_hooks.SetCaptureMark)
+        m_hooks.SetCaptureMark(id, number.value());
+    log(QStringLiteral("mainform"), QStringLiteral("新建病例 ") + number.value()
+                                        + (captureMark ? QStringLiteral(" (仅采集图像)") : QStringLiteral(" (仅增加记录)")));
+    Q_EMIT recordCreated(id, captureMark ? CreateVariant::CaptureOnly : CreateVariant::KeepMarks);
+    return id;
+}
+
+Status RecordLifecycle::fillShownForm(const std::function<void(PatientRecord &form)> &fill)
+{
+    if (!m_examination.isOpen() || !hasForm())
+        return makeError(ErrorCode::RecordNotOpen, QStringLiteral("no record shown"));
+    PatientRecord form = readForm();
+    fill(form);
+    showForm(form);
+    m_examination.MarkEdited();
+    return {};
 }
 
 Result<qlonglong> RecordLifecycle::CreateAgain()

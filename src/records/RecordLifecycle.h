@@ -91,8 +91,36 @@ public:
     RecordRepository &repository() { return m_repository; }
     LockOwner owner() const;
 
+    // What a registration window gives the record it creates.
+    struct CreateRequest
+    {
+        // The number the window drew and showed (empty: one is drawn now). Another
+        // station that used it meanwhile makes the record take the next free one.
+        QString number;
+        // Fills the new form before it is shown (the window's values); the values then
+        // count as edits of the new record.
+        std::function<void(PatientRecord &form)> fill;
+    };
+    // A row that "新病例" inserts without showing it ("仅采集图像", "仅增加记录...").
+    struct RegisteredPatient
+    {
+        QString number; // drawn when the window was shown (empty: drawn now)
+        QString name;
+        QString sex;
+        QString age;
+        QString ageUnit;
+    };
+
     // Returns the new record's id.
     Result<qlonglong> CreateRecord(CreateVariant variant = CreateVariant::Full);
+    Result<qlonglong> CreateRecord(CreateVariant variant, const CreateRequest &request);
+    // Inserts a record for patient with InsertPatient (folder and "out" made first, the
+    // room's LastEditRoom/LastEditDate stamped) without leaving the shown one; with
+    // captureMark the room's capture mark moves to it. Needs "B_DengJi".
+    Result<qlonglong> InsertRegistered(const RegisteredPatient &patient, bool captureMark);
+    // Puts values into the shown record's form (an edit of it). RecordNotOpen when no
+    // record is shown.
+    Status fillShownForm(const std::function<void(PatientRecord &form)> &fill);
     // "当前病人再次建新例".
     Result<qlonglong> CreateAgain();
     Status OpenRecord(qlonglong id);
@@ -177,7 +205,10 @@ private:
     Result<Folders> drawFolders(const QDateTime &now);
     Result<QString> nativeFolder(const QString &root, const QString &stored) const;
     Status makeFolders(const Folders &folders);
-    Result<qlonglong> insertNew(const QString &name, bool lock, PatientRecord &form);
+    Result<qlonglong> insertNew(const QString &name, bool lock, PatientRecord &form, const QString &givenNumber = {});
+    // Runs insert with givenNumber, or (none given, or taken meanwhile) with numbers
+    // drawn until one is free.
+    Result<QString> insertNumbered(const QString &givenNumber, const std::function<Status(const QString &csid)> &insert);
     Status ensureFolders(qlonglong id, const QString &imagepath, const QString &recordPath, SaveMode mode);
     // A stored path that cannot be resolved: logged with the path, "图像路径出错" shown.
     Status pathFault(SaveMode mode, const QString &stored, const Error &error);

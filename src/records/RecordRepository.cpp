@@ -92,8 +92,15 @@ Result<StoredRecord> RecordRepository::load(qlonglong id)
         return ran.error();
     if (!select.next())
         return makeError(ErrorCode::DbNotFound, QStringLiteral("loadRecord: id %1").arg(id));
-    StoredRecord record;
+    StoredRecord record = readRow(select);
     record.id = id;
+    return record;
+}
+
+StoredRecord RecordRepository::readRow(const SqlStatement &select)
+{
+    StoredRecord record;
+    record.id = select.integer64(QStringLiteral("id"));
     PatientRecord &form = record.form;
     for (const PatientTextColumn &entry : patientTextColumns)
         form.*entry.member = select.text(QString::fromLatin1(entry.column));
@@ -441,11 +448,16 @@ Result<qlonglong> RecordRepository::InsertPatient(const QString &csid, const QSt
                                      const QDateTime &reportDate, const QString &examiningDoctor,
                                      const QString &reportingDoctor, const QString &deviceModel)
 {
+    DbTransaction transaction(m_main);
+    if (!transaction.began())
+        return transaction.began().error();
+    // DoubleCheck 1: the record is not printed yet, so today's list shows it under
+    // "未打印" like every other new record.
     SqlStatement insert(m_main, QStringLiteral("InsertPatient"),
                         QStringLiteral("INSERT INTO patient (csid, name, sex, age, ageunit, imagepath, WorkRoomName, baogaoriqi, "
-                                       "jianchadoc, baogaodoc, shebeixinghao, money, lock) VALUES (:csid, :name, :sex, :age, "
-                                       ":ageunit, :imagepath, :WorkRoomName, :baogaoriqi, :jianchadoc, :baogaodoc, "
-                                       ":shebeixinghao, :money, :lock)")
+                                       "jianchadoc, baogaodoc, shebeixinghao, money, lock, DoubleCheck) VALUES (:csid, :name, "
+                                       ":sex, :age, :ageunit, :imagepath, :WorkRoomName, :baogaoriqi, :jianchadoc, :baogaodoc, "
+                                       ":shebeixinghao, :money, :lock, 1)")
                             + SqlDialect::returning(QStringLiteral("id")));
     insert.bindText(QStringLiteral("csid"), csid)
         .bindText(QStringLiteral("name"), name)
@@ -464,7 +476,11 @@ Result<qlonglong> RecordRepository::InsertPatient(const QString &csid, const QSt
         return ran.error();
     if (!insert.next())
         return makeError(ErrorCode::DbNotFound, QStringLiteral("InsertPatient: no id returned"));
-    return insert.integer64(QStringLiteral("id"));
+    const qlonglong id = insert.integer64(QStringLiteral("id"));
+    insert.query().finish();
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return id;
 }
 
 Result<QString> RecordRepository::GetLockInfo(const QString &csid)

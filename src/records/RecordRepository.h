@@ -15,6 +15,7 @@
 namespace sd {
 
 class DbConnection;
+class SqlStatement;
 
 // The user who takes, holds and releases record locks: name (DOCuser, what other
 // stations show) and number (DOCuserGH), so that two users who share a name do not
@@ -110,7 +111,8 @@ public:
     // DbDuplicateKey (the number is drawn again).
     Result<qlonglong> insertRecord(const NewRecordRow &row, const QDateTime &now);
     // One examination row as registration and the record search insert it (no lock,
-    // fee 0); returns its id. A clashing number is DbDuplicateKey.
+    // fee 0, not printed: DoubleCheck 1), in one transaction; returns its id. A clashing
+    // number is DbDuplicateKey.
     Result<qlonglong> InsertPatient(const QString &csid, const QString &name, const QString &sex, const QString &age,
                                     const QString &ageUnit, const QString &imagePath, const QString &roomName,
                                     const QDateTime &reportDate, const QString &examiningDoctor,
@@ -119,6 +121,9 @@ public:
     // when it is free or there is no such row.
     Result<QString> GetLockInfo(const QString &csid);
     Result<StoredRecord> load(qlonglong id);
+    // One row of `SELECT * FROM patient ...` as opening reads it (the lists that copy an
+    // earlier record read theirs with it).
+    static StoredRecord readRow(const SqlStatement &select);
     // DbNotFound when there is no such row.
     Result<qlonglong> idForCsid(const QString &csid);
     // The stored image sub-path (`imagepath`, trimmed) of csid; DbNotFound when there

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace sd {
@@ -66,6 +67,11 @@ void refill(QComboBox *box, const QStringList &items)
 
 } // namespace
 
+void TPatientForm::setQuickListOffered(bool offered)
+{
+    m_nameButton->setEnabled(offered);
+}
+
 bool TPatientForm::isPlaceholderName(const QString &name)
 {
     return name == QStringLiteral("未命名") || name == QStringLiteral("写") || name == QStringLiteral("采")
@@ -99,7 +105,15 @@ TPatientForm::TPatientForm(QWidget *parent)
     m_numberLabel = add(QStringLiteral("超 声 号:"), csid);
     m_numberLabel->setObjectName(QStringLiteral("patient_cs_csidLabel"));
     m_numberLabel->installEventFilter(this);
-    add(QStringLiteral("姓    名:"), line(QStringLiteral("name"), QStringLiteral("姓名")));
+    auto nameButton = new QToolButton;
+    nameButton->setObjectName(QStringLiteral("patient_cs_nameButton"));
+    nameButton->setText(QStringLiteral("姓     名:"));
+    nameButton->setAccessibleName(QStringLiteral("姓     名:"));
+    nameButton->setAutoRaise(true);
+    nameButton->setEnabled(false);
+    connect(nameButton, &QToolButton::clicked, this, &TPatientForm::quickListRequested);
+    m_nameButton = nameButton;
+    form->addRow(nameButton, line(QStringLiteral("name"), QStringLiteral("姓名")));
     add(QStringLiteral("性    别:"), combo(QStringLiteral("sex"), QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女")}, false));
     auto age = line(QStringLiteral("age"), QStringLiteral("年龄"));
     add(QStringLiteral("年    龄:"), age);

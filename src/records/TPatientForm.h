@@ -55,6 +55,10 @@ public:
     // report; not the examination number, and not the number class, whose picker record
     // creation and opening disable after the lock).
     QList<QWidget *> reportControls() const;
+    // The name's button "姓     名:" opens the quick list of earlier examinations when
+    // the feature that provides it is present (quickListRequested); otherwise it is a
+    // plain, disabled caption.
+    void setQuickListOffered(bool offered);
     // The positive flag ("阴性"/"阳性"), as the report preview sets it.
     void setPositiveFlag(const QString &value);
 
@@ -73,6 +77,8 @@ Q_SIGNALS:
     void numberLabelDoubleClicked();
     // The user chose in the positive-flag list (it counts as touched even unchanged).
     void positiveFlagActivated();
+    // The name's button was pressed: the quick list of earlier examinations.
+    void quickListRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,6 +93,7 @@ private:
     QHash<QString, QWidget *> m_fields;
     QHash<QWidget *, QWidget *> m_enterOrder;
     QLabel *m_numberLabel = nullptr;
+    QWidget *m_nameButton = nullptr;
     QDateTimeEdit *m_date = nullptr;
     QDateEdit *m_lastPeriod = nullptr;
     QCheckBox *m_followUp = nullptr;

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -273,8 +274,22 @@ void tst_ExaminationEndToEnd::oneExamination()
     auto *print = assembly.printing()->preview()->findChild<QAbstractButton *>(QStringLiteral("TB_Print"));
     QVERIFY(print);
     QVERIFY(print->isEnabled());
+    // "打印后新建病例" (on by default) opens "新病例" once the print is done; it is
+    // cancelled here, which keeps the printed record shown.
+    bool newCaseShown = false;
+    QTimer newCaseWatch;
+    QObject::connect(&newCaseWatch, &QTimer::timeout, &newCaseWatch, [&newCaseShown] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            dialog && dialog->objectName() == QLatin1String("TNewCaseForm")) {
+            newCaseShown = true;
+            dialog->reject();
+        }
+    });
+    newCaseWatch.start(20);
     QTest::mouseClick(print, Qt::LeftButton);
     QTRY_VERIFY2(!assembly.printing()->preview(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QTRY_VERIFY(newCaseShown);
+    newCaseWatch.stop();
     QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(shown.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo::exists(QDir(imageFolder).filePath(QStringLiteral("PrtFmt.jpg"))));
     // The preview saves the record (its uploads); the print sends the item's status, then

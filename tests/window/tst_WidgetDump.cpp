@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QGroupBox>
@@ -245,8 +246,22 @@ void tst_WidgetDump::examinationSteps()
                  qPrintable(shown.join(QLatin1Char('\n'))));
     auto *print = assembly.printing()->preview()->findChild<QAbstractButton *>(QStringLiteral("TB_Print"));
     QVERIFY(print);
+    // "打印后新建病例" (on by default) opens "新病例" once the print is done; it is
+    // cancelled here, which keeps the printed record shown.
+    bool newCaseShown = false;
+    QTimer newCaseWatch;
+    QObject::connect(&newCaseWatch, &QTimer::timeout, &newCaseWatch, [&newCaseShown] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            dialog && dialog->objectName() == QLatin1String("TNewCaseForm")) {
+            newCaseShown = true;
+            dialog->reject();
+        }
+    });
+    newCaseWatch.start(20);
     QTest::mouseClick(print, Qt::LeftButton);
     QTRY_VERIFY2(!assembly.printing()->preview(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QTRY_VERIFY(newCaseShown);
+    newCaseWatch.stop();
     SD_COMPARE_DUMP("5-printed", &window);
 
     // A record of this room that another station holds open.

@@ -50,13 +50,17 @@ public:
     // After "切换用户": the examining doctor becomes the new user, and the examining- and
     // reviewing-doctor pickers follow the new user's rights.
     void applyUser();
+    // A record was created and is shown: the window's commands, the tab "病人资料", the
+    // form's number controls and the caption as a creation leaves them. Run after the
+    // creation's other listeners (the print lock); a feature that creates records
+    // itself calls it when the lifecycle's creation has returned.
+    void onCreated();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createRecord(int variant);
-    void onCreated();
     // A record opened (today's list, search, start-up): the window's commands and the
     // form's number controls as a creation leaves them.
     void onOpened();
