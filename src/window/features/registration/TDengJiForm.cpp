@@ -1,7 +1,7 @@
 #include "window/features/registration/TDengJiForm.h"
 
 #include "app/SqlDialect.h"
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,13 +31,6 @@ QString stateText(int state)
     default:
         return QStringLiteral("登记");
     }
-}
-
-QPushButton *button(const QString &objectName, const QString &caption)
-{
-    auto made = new QPushButton(caption);
-    nameWidget(made, objectName, caption);
-    return made;
 }
 
 } // namespace
@@ -106,13 +99,13 @@ TDengJiForm::TDengJiForm(RegistrationListController &controller, QWidget *parent
     nameWidget(m_state, QStringLiteral("DengJi_jcState"), QStringLiteral("检查状态"));
     m_state->addItems({QStringLiteral("登记"), QStringLiteral("预约"), QStringLiteral("检查"), RegistrationFilter::any()});
     add(2, 1, QStringLiteral("检查状态"), m_state);
-    auto query = button(QStringLiteral("DengJi_Query"), QStringLiteral("查询"));
+    auto query = namedButton(nullptr, QStringLiteral("DengJi_Query"), QStringLiteral("查询"));
     grid->addWidget(query, 2, 5);
     // The calling programs hand over one registration by its id.
     m_id = new QLineEdit(group);
     nameWidget(m_id, QStringLiteral("DengJi_id"), QStringLiteral("id"));
     m_id->hide();
-    auto selectId = button(QStringLiteral("SelectID"), QStringLiteral("SelectID"));
+    auto selectId = namedButton(nullptr, QStringLiteral("SelectID"), QStringLiteral("SelectID"));
     selectId->setParent(group);
     selectId->hide();
     layout->addWidget(group);
@@ -140,8 +133,8 @@ TDengJiForm::TDengJiForm(RegistrationListController &controller, QWidget *parent
 
     auto buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto ok = button(QStringLiteral("DengJi_OK"), QStringLiteral("确定"));
-    auto cancel = button(QStringLiteral("DengJi_Cancel"), QStringLiteral("取消"));
+    auto ok = namedButton(nullptr, QStringLiteral("DengJi_OK"), QStringLiteral("确定"));
+    auto cancel = namedButton(nullptr, QStringLiteral("DengJi_Cancel"), QStringLiteral("取消"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

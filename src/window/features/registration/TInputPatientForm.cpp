@@ -1,6 +1,6 @@
 #include "window/features/registration/TInputPatientForm.h"
 
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

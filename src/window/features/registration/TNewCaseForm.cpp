@@ -1,6 +1,6 @@
 #include "window/features/registration/TNewCaseForm.h"
 
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

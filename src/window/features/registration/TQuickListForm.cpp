@@ -1,6 +1,6 @@
 #include "window/features/registration/TQuickListForm.h"
 
-#include "window/WidgetNames.h"
+#include "app/WidgetNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,17 +16,6 @@
 #include <QVBoxLayout>
 
 namespace sd {
-
-namespace {
-
-QPushButton *button(const QString &objectName, const QString &caption)
-{
-    auto made = new QPushButton(caption);
-    nameWidget(made, objectName, caption);
-    return made;
-}
-
-} // namespace
 
 TQuickListForm::TQuickListForm(QuickListController &controller, QWidget *parent)
     : QDialog(parent)
@@ -74,13 +63,13 @@ TQuickListForm::TQuickListForm(QuickListController &controller, QWidget *parent)
     datesLayout->addWidget(m_to);
     const QList<QPair<int, QString>> ranges = {{0, QStringLiteral("当日")}, {3, QStringLiteral("三天内")}, {5, QStringLiteral("五天内")}};
     for (const auto &[days, caption] : ranges) {
-        auto range = button(QStringLiteral("Quick_Days%1").arg(days), caption);
+        auto range = namedButton(nullptr, QStringLiteral("Quick_Days%1").arg(days), caption);
         connect(range, &QPushButton::clicked, this, [this, days = days] { dateButton(days); });
         datesLayout->addWidget(range);
     }
     grid->addWidget(new QLabel(QStringLiteral("检查日期:")), 1, 0);
     grid->addWidget(dates, 1, 1, 1, 5);
-    auto query = button(QStringLiteral("Quick_Query"), QStringLiteral("查询"));
+    auto query = namedButton(nullptr, QStringLiteral("Quick_Query"), QStringLiteral("查询"));
     grid->addWidget(query, 1, 7);
     layout->addWidget(group);
 
@@ -102,8 +91,8 @@ TQuickListForm::TQuickListForm(QuickListController &controller, QWidget *parent)
     nameWidget(m_newFirst, QStringLiteral("Quick_NewFirst"), QStringLiteral("先建新病例，再引用此病人相关信息"));
     bottom->addWidget(m_newFirst);
     bottom->addStretch();
-    auto get = button(QStringLiteral("Quick_GetInfo"), QStringLiteral("获取信息"));
-    auto close = button(QStringLiteral("Quick_Close"), QStringLiteral("退出"));
+    auto get = namedButton(nullptr, QStringLiteral("Quick_GetInfo"), QStringLiteral("获取信息"));
+    auto close = namedButton(nullptr, QStringLiteral("Quick_Close"), QStringLiteral("退出"));
     bottom->addWidget(get);
     bottom->addWidget(close);
     layout->addLayout(bottom);
