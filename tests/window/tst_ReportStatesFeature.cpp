@@ -2,6 +2,7 @@
 #include "app/PasswordHash.h"
 #include "app/SqlStatement.h"
 #include "app/Station.h"
+#include "app/Tdm.h"
 #include "app/TSystemParams.h"
 #include "output/PrintKeys.h"
 #include "output/ReportArchive.h"
