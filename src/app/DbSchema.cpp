@@ -119,7 +119,8 @@ const Table tables[] = {
     {"v_tb_inteerface_item", "itemid:S50,freemoney:C", true},
     {"v_patient_ItemStatus",
      "studyid:S50,Itemid:S50,itemname:S255,feeTag:S20,accnu:S50,Ris_PatientId:S500,patientsource:S255,"
-     "deptcode:S50,DocGH:S50,iDBName:S100,baogaoriqi:D,name:S255,WorkRoomName:S50,feetagall:S50", true},
+     "deptcode:S50,DocGH:S50,iDBName:S100,baogaoriqi:D,name:S255,WorkRoomName:S50,feetagall:S50,"
+     "sex:S16,age:S20", true},
 };
 // clang-format on
 
@@ -345,6 +346,11 @@ Result<int> addDemoRows(DbConnection &connection, const QString &folder)
     dictionary(QStringLiteral("打印时部位为空时警告提示"), QStringLiteral("否"));
     dictionary(QStringLiteral("检查部位宽度"), QStringLiteral("120"));
     dictionary(QStringLiteral("工作列表检查部位宽度"), QStringLiteral("120"));
+    // The confirmation view's left grid: one row per examination of the item view.
+    dictionary(QStringLiteral("确费查询左侧sql列"),
+               QStringLiteral("select distinct accnu as 超声号, name as 姓名, Ris_PatientId as 病人id, sex as 性别, "
+                              "age as 年龄, patientsource as 病人来源, DocGH as 工号, feetagall as 确费状态, "
+                              "WorkRoomName as 诊室, baogaoriqi as 日期, accnu"));
     for (const QString &model : {QStringLiteral("GE LOGIQ E9"), QStringLiteral("Philips EPIQ 7"), QStringLiteral("Mindray Resona 7")})
         demo.append({QStringLiteral("设备型号"), QStringLiteral("设备型号"), {{QStringLiteral("设备型号"), model}}});
     for (const QString &diagnosis : {QStringLiteral("腹痛待查"), QStringLiteral("胆囊结石"), QStringLiteral("早孕")})

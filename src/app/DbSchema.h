@@ -20,7 +20,8 @@ namespace DbSchema {
 // 5: the registration stand-in `vDengJi` gets the columns the registration list reads
 //    (examination item, ward, visit card, requesting doctor, address, insurance number,
 //    patient source, HIS number, scanned-form mark, id).
-constexpr int currentVersion = 5;
+// 6: the stand-in `v_patient_ItemStatus` gives sex and age (the confirmation view).
+constexpr int currentVersion = 6;
 
 struct Report
 {

@@ -36,17 +36,28 @@ Status ReportExporter::exportPdf(const ReportLayout &layout, const QString &file
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return makeError(ErrorCode::ReportExportFailed, QStringLiteral("%1: %2").arg(filePath, file.errorString()));
+    if (Status written = writePdf(layout, file, filePath); !written) {
+        file.cancelWriting();
+        return written;
+    }
+    if (!file.commit())
+        return makeError(ErrorCode::ReportExportFailed, QStringLiteral("%1: %2").arg(filePath, file.errorString()));
+    return {};
+}
+
+Status ReportExporter::writePdf(const ReportLayout &layout, QIODevice &device, const QString &name)
+{
+    if (layout.pageCount() == 0)
+        return makeError(ErrorCode::ReportEmpty, name);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&device);
         writer.setCreator(QStringLiteral("sonodesk"));
         // Page coordinates are the template's pixels.
         writer.setResolution(96);
         writer.setPageLayout(pageLayoutOf(layout.page(0)));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return makeError(ErrorCode::ReportExportFailed, QStringLiteral("%1: PDF painter").arg(filePath));
-        }
+        if (!painter.begin(&writer))
+            return makeError(ErrorCode::ReportExportFailed, QStringLiteral("%1: PDF painter").arg(name));
         ReportRenderer::Options options;
         options.paintBackground = false;
         options.pictureDpi = pdfPictureDpi;
@@ -60,8 +71,6 @@ Status ReportExporter::exportPdf(const ReportLayout &layout, const QString &file
         }
         painter.end();
     }
-    if (!file.commit())
-        return makeError(ErrorCode::ReportExportFailed, QStringLiteral("%1: %2").arg(filePath, file.errorString()));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+class QIODevice;
 class QPrinter;
 
 namespace sd {
@@ -21,6 +22,8 @@ public:
     static constexpr int jpegQuality = 90;
 
     static Status exportPdf(const ReportLayout &layout, const QString &filePath);
+    // Writes the PDF into an open device (a file the caller claimed); name is for errors.
+    static Status writePdf(const ReportLayout &layout, QIODevice &device, const QString &name);
 
     // One page as an image of the paper at dpi (an A4 page at 200 dpi is 1654 x 2339).
     static Result<QImage> renderImage(const ReportLayout &layout, int pageIndex, double dpi);

@@ -4,6 +4,7 @@
 #include "app/RightsGuard.h"
 #include "app/RunLog.h"
 #include "app/TLoginQX.h"
+#include "output/ReportArchive.h"
 #include "output/ReportExporter.h"
 #include "output/ReportLayout.h"
 #include "output/ReportStateRepository.h"
@@ -148,13 +149,24 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
     const Result<QString> folder = context.writableFolder ? context.writableFolder()
                                                           : Result<QString>(makeError(ErrorCode::InvalidArgument,
                                                                                       QStringLiteral("no image folder")));
+    QString archiveFailure;
     if (folder) {
         const QString target = reportImageFolder(folder.value(), context.settings.useOutImageDir);
         const Result<QString> image = exportReportImage(layout, target, 2, context.log, parent);
         if (!image)
             log(context.log, previewTitle(), image.error().logText(), true);
+        // The PDF copy of this print, named with the count it makes.
+        const int count = states.printedCount(context.csid).valueOr(0) + 1;
+        const Result<QString> archived = ReportArchive::write(layout, folder.value(), context.csid, count);
+        if (archived) {
+            log(context.log, previewTitle(), QStringLiteral("报告已存档:") + archived.value());
+        } else {
+            log(context.log, previewTitle(), archived.error().logText(), true);
+            archiveFailure = archived.error().detail;
+        }
     } else {
         log(context.log, previewTitle(), QStringLiteral("生成报告图像: ") + folder.error().logText(), true);
+        archiveFailure = folder.error().logText();
     }
     // The uploads go once the report image is complete, so the companion never copies a
     // half-written "PrtFmt.jpg".
@@ -186,6 +198,9 @@ ReportPrintJob::Outcome ReportPrintJob::print(const ReportPrintContext &context,
         Messages::warning(QStringLiteral("报告状态保存失败: ") + failures.join(QStringLiteral(", ")),
                           previewTitle(), parent);
     }
+    // The paper went out all the same; the missing copy is said once, after the print.
+    if (!archiveFailure.isEmpty() && outcome == Outcome::Printed)
+        Messages::warning(QStringLiteral("报告PDF存档失败: ") + archiveFailure, previewTitle(), parent);
     return outcome;
 }
 

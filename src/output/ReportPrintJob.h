@@ -50,7 +50,8 @@ struct ReportPrintChoices
 
 // "打印" of the report preview, in its order: the printing right (and the fee
 // confirmation when the fee check is on), the extra fields, the report image
-// "PrtFmt.jpg", the uploads (after the image, which they copy), the printer; once the printer has taken the job the print count,
+// "PrtFmt.jpg" and the print's PDF copy (ReportArchive), the uploads (after both, which
+// they copy), the printer; once the printer has taken the job the print count,
 // MarkReportPrinted and the notices after printing; then the positive flag. Messages go
 // through Messages and the run-time log.
 // Widget-free apart from the optional printer dialog hook; GUI thread.

@@ -176,6 +176,11 @@ TPatientForm::TPatientForm(QWidget *parent)
     add(QStringLiteral("HIS项目:"), line(QStringLiteral("HisItemId"), QStringLiteral("HIS项目")));
     add(QStringLiteral("申请单号:"), line(QStringLiteral("hbsqdguid"), QStringLiteral("申请单号")));
     add(QStringLiteral("准生证号:"), line(QStringLiteral("ZhunShengZhengNo"), QStringLiteral("准生证号")));
+    // "重复检查" has no column: clicking it only marks the record edited.
+    m_repeatCheck = new QCheckBox(QStringLiteral("重复检查"));
+    m_repeatCheck->setObjectName(QStringLiteral("CB_ChongFuJianCha"));
+    form->addRow(QString(), m_repeatCheck);
+    connect(m_repeatCheck, &QCheckBox::clicked, this, [this] { Q_EMIT edited(); });
     m_followUp = new QCheckBox(QStringLiteral("随访"));
     m_followUp->setObjectName(objectNameFor(QStringLiteral("BSuiFang")));
     m_fields.insert(QStringLiteral("BSuiFang"), m_followUp);
@@ -356,6 +361,7 @@ void TPatientForm::showRecord(const PatientRecord &form)
 {
     m_showing = true;
     m_kept = form;
+    m_repeatCheck->setChecked(false); // not stored: each record shown starts unticked
     auto s = [this](const char *column, const QString &value) { setTextOf(field(QString::fromLatin1(column)), value); };
     s("csid", form.csid);
     s("name", form.name);
@@ -416,16 +422,6 @@ void TPatientForm::setUserNames(const QStringList &items)
         refill(qobject_cast<QComboBox *>(field(QString::fromLatin1(column))), items);
 }
 
-void TPatientForm::setExaminingDoctorEnabled(bool enabled)
-{
-    field(QStringLiteral("jianchadoc"))->setEnabled(enabled);
-}
-
-void TPatientForm::setReviewingDoctorEnabled(bool enabled)
-{
-    field(QStringLiteral("shenhedoc"))->setEnabled(enabled);
-}
-
 void TPatientForm::setExaminingDoctor(const QString &name)
 {
     if (auto box = qobject_cast<QComboBox *>(field(QStringLiteral("jianchadoc"))))
@@ -470,7 +466,15 @@ QList<QWidget *> TPatientForm::reportControls() const
     for (QWidget *child : findChildren<QWidget *>())
         if (names.contains(child->objectName()))
             controls.append(child);
+    controls.append(m_repeatCheck);
     return controls;
+}
+
+QLabel *TPatientForm::labelOf(const QString &column) const
+{
+    auto *layout = qobject_cast<QFormLayout *>(m_body->layout());
+    QWidget *control = field(column);
+    return layout && control ? qobject_cast<QLabel *>(layout->labelForField(control)) : nullptr;
 }
 
 void TPatientForm::setPositiveFlag(const QString &value)

@@ -36,8 +36,6 @@ public:
     void setAuxiliaryDiagnoses(const QStringList &items);
     void setDeviceModels(const QStringList &items);
     void setUserNames(const QStringList &items);
-    void setExaminingDoctorEnabled(bool enabled);
-    void setReviewingDoctorEnabled(bool enabled);
     // Puts name into the examining-doctor field (an edit of the shown record).
     void setExaminingDoctor(const QString &name);
     void setNumberClassEnabled(bool enabled);
@@ -51,6 +49,9 @@ public:
 
     // The control of a column ("name", "csid" ...), for wiring and tests.
     QWidget *field(const QString &column) const { return m_fields.value(column); }
+    // The caption label beside a column's control ("审核医生:" of "shenhedoc"); null
+    // for a control without one.
+    QLabel *labelOf(const QString &column) const;
     // The fields the print lock closes on a printed record (every patient field of the
     // report; not the examination number, and not the number class, whose picker record
     // creation and opening disable after the lock).
@@ -96,6 +97,7 @@ private:
     QWidget *m_nameButton = nullptr;
     QDateTimeEdit *m_date = nullptr;
     QDateEdit *m_lastPeriod = nullptr;
+    QCheckBox *m_repeatCheck = nullptr;
     QCheckBox *m_followUp = nullptr;
     PatientRecord m_kept; // values without a control here (memos, ids, parts, fee)
     bool m_showing = false;

@@ -14,6 +14,7 @@
 #include "window/features/records/RecordFeature.h"
 #include "window/features/recording/RecordingFeature.h"
 #include "window/features/registration/RegistrationFeature.h"
+#include "window/features/reportstates/ReportStatesFeature.h"
 #include "window/features/templates/TemplatesFeature.h"
 #include "window/features/todaylist/TodayListFeature.h"
 #include "window/features/triggers/TriggersFeature.h"
@@ -39,6 +40,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<PrintSetupFeature>());
     features.push_back(std::make_unique<PrintingFeature>());
     features.push_back(std::make_unique<RegistrationFeature>());
+    features.push_back(std::make_unique<ReportStatesFeature>());
     features.push_back(std::make_unique<CaptureFeature>());
     features.push_back(std::make_unique<BackgroundCaptureFeature>());
     features.push_back(std::make_unique<RecordingFeature>());

@@ -4,6 +4,7 @@
 #include "window/ReportControls.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -133,6 +134,40 @@ private Q_SLOTS:
         controls.setLocked(false);
         QVERIFY(name.isEnabled());
         QVERIFY(!commands.state().reportLocked);
+    }
+
+    void reportControlsJoinTheLockAsTheyCome()
+    {
+        CommandRegistry commands;
+        ReportControls controls(commands);
+        controls.setLocked(true);
+        // A control of a feature built later takes the lock at once.
+        QLineEdit later;
+        controls.add(&later);
+        QVERIFY(!later.isEnabled());
+        // A control with a condition of its own is enabled only while both allow it.
+        bool right = false;
+        QComboBox picker;
+        controls.add(&picker, [&right] { return right; });
+        controls.setLocked(false);
+        QVERIFY(later.isEnabled());
+        QVERIFY(!picker.isEnabled());
+        right = true;
+        controls.refresh();
+        QVERIFY(picker.isEnabled());
+        controls.setLocked(true);
+        QVERIFY(!picker.isEnabled());
+        // Without a lock rule installed, the lock's occasions unlock.
+        controls.ApplyPrintLock(QStringLiteral("CS1"));
+        QVERIFY(picker.isEnabled());
+        QString asked;
+        controls.setLockRule([&](const QString &csid) {
+            asked = csid;
+            controls.setLocked(true);
+        });
+        controls.ApplyPrintLock(QStringLiteral("CS2"));
+        QCOMPARE(asked, QStringLiteral("CS2"));
+        QVERIFY(!later.isEnabled());
     }
 };
 

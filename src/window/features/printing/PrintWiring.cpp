@@ -60,6 +60,13 @@ PrintWiring::PrintWiring(Tmainform &window, Station &station, DbConnection &main
             updateCommands();
         });
     }
+    // The print lock's occasions of other features (a registration window's hand-over,
+    // the queue, the record search) reach it through the report controls.
+    QPointer<PrintWiring> self(this);
+    window.reportControls().setLockRule([self](const QString &csid) {
+        if (self)
+            self->ApplyPrintLock(csid, PrintLock::Target::Main);
+    });
     if (m_lifecycle) {
         // A new record is set up: the lock by its print count (none yet: unlocked). A
         // record opened from the lists starts unlocked; saving is then governed by the

@@ -34,8 +34,17 @@ void RecordFeature::attach(FeatureContext &context)
     m_wiring->setDesktop(context.services.desktop);
     m_wiring->attach(context.window);
     context.provide(m_wiring.get());
-    if (m_wiring->form())
-        context.window.reportControls().add(m_wiring->form()->reportControls());
+    if (TPatientForm *form = m_wiring->form()) {
+        ReportControls &controls = context.window.reportControls();
+        controls.add(form->reportControls());
+        // The doctor pickers also follow the user's rights (RecordWiring::applyUser
+        // refreshes them for a new user).
+        const TLoginQX &user = context.station.user();
+        controls.add(form->field(QStringLiteral("jianchadoc")),
+                     [&user] { return user.B_ChangeJianChaDocNameOnEditEditReport; });
+        controls.add(form->field(QStringLiteral("shenhedoc")),
+                     [&user] { return user.B_ChangeSheHeDocNameOnEditEditReport; });
+    }
     RecordLifecycle *lifecycle = m_wiring->lifecycle();
     if (!lifecycle)
         return;

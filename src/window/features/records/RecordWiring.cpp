@@ -11,6 +11,7 @@
 #include "window/MainStatusBar.h"
 #include "window/MainTimers.h"
 #include "window/MainToolBar.h"
+#include "window/ReportControls.h"
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
 #include "app/WidgetNames.h"
@@ -268,7 +269,7 @@ void RecordWiring::onCreated()
         state.editingAllowed = true;
     });
     m_window->rightPanel()->select(RightPanel::PatientInfo);
-    m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);
+    m_window->reportControls().refresh();
     m_form->setNumberClassEnabled(false);
     m_form->scrollToTop();
     updateCaption(false);
@@ -279,7 +280,7 @@ void RecordWiring::onOpened()
     if (!m_window || !m_form)
         return;
     // The editing tabs follow the record and the examining-doctor check (their rules).
-    m_form->setExaminingDoctorEnabled(m_station.user().B_ChangeJianChaDocNameOnEditEditReport);
+    m_window->reportControls().refresh();
     m_form->setNumberClassEnabled(false);
     m_form->setNumberEditable(false);
     updateCaption(false);
@@ -337,8 +338,9 @@ void RecordWiring::applyUser()
         return;
     const TLoginQX &user = m_station.user();
     m_form->setExaminingDoctor(user.name);
-    m_form->setExaminingDoctorEnabled(user.B_ChangeJianChaDocNameOnEditEditReport);
-    m_form->setReviewingDoctorEnabled(user.B_ChangeSheHeDocNameOnEditEditReport);
+    // The pickers are report controls whose condition is the user's right.
+    if (m_window)
+        m_window->reportControls().refresh();
 }
 
 void RecordWiring::updateCaption(bool withParts)

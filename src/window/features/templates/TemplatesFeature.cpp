@@ -5,10 +5,13 @@
 #include "report/SqlTemplateRepository.h"
 #include "report/TemplateFeature.h"
 #include "report/TemplateTreePanel.h"
+#include "window/ReportControls.h"
 #include "window/RightPanel.h"
 #include "window/Tmainform.h"
 #include "report/EditorKeys.h"
 #include "app/SettingDeclarations.h"
+
+#include <QTreeWidget>
 
 namespace sd {
 
@@ -32,6 +35,8 @@ void TemplatesFeature::attach(FeatureContext &context)
     m_templates->panel()->setReconnect([&dm] { dm.reopenTemplate(); });
     QObject::connect(&dm, &Tdm::templateTreeReloadRequested, m_templates->panel(), &TemplateTreePanel::LoadTemplateRoots);
     m_templates->setRepository(m_repository.get());
+    // The template tree is a report control: the print lock closes it.
+    window.reportControls().add(m_templates->panel()->treeView());
     context.provide(m_templates.data());
 }
 
