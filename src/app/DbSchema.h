@@ -17,7 +17,10 @@ namespace DbSchema {
 // 2: indexes of the quick-search columns.
 // 3: background entries (tmpcap) get their room, creation time and unique key.
 // 4: the measurement items `测量` as clClass, item, clValue, xh (older rows moved over).
-constexpr int currentVersion = 4;
+// 5: the category, method and route lists (JC_Class, jc_method, jc_TuJing); the
+//    request items (Inteface_item) get their combined request, order and fee, and
+//    v_SQD_Items becomes a view over them.
+constexpr int currentVersion = 5;
 
 struct Report
 {

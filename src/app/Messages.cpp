@@ -71,6 +71,10 @@ Messages::Button Messages::show(const Request &request, QWidget *parent)
             continue;
         QPushButton *button = box.addButton(choice.standard);
         button->setText(QString::fromUtf8(choice.caption));
+        if (choice.button == Yes && !request.yesText.isEmpty())
+            button->setText(request.yesText);
+        if (choice.button == No && !request.noText.isEmpty())
+            button->setText(request.noText);
         if (choice.button == request.defaultButton)
             box.setDefaultButton(button);
     }

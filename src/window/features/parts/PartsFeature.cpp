@@ -1,0 +1,143 @@
+#include "window/features/parts/PartsFeature.h"
+
+#include "app/RightsGuard.h"
+#include "app/SettingDeclarations.h"
+#include "app/Station.h"
+#include "app/StationKeys.h"
+#include "app/Tdm.h"
+#include "records/RecordLifecycle.h"
+#include "records/TPatientForm.h"
+#include "report/EditorKeys.h"
+#include "report/ExamItemsRepository.h"
+#include "report/ExamPartKeys.h"
+#include "report/PartCatalogue.h"
+#include "window/ReportControls.h"
+#include "window/RightPanel.h"
+#include "window/Tmainform.h"
+#include "window/features/parts/ExamPartsPanel.h"
+#include "window/features/parts/ExamPartsRecord.h"
+#include "window/features/parts/HospitalItemFields.h"
+#include "window/features/parts/Tjianchapartform.h"
+#include "window/features/records/RecordWiring.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sd {
+
+namespace {
+
+// The form's "HIS项目" and "申请单号" fields (TPatientForm::field), as the parts write them.
+class FormHospitalFields : public HospitalItemFields
+{
+public:
+    explicit FormHospitalFields(TPatientForm *form) : m_form(form) {}
+    QString itemIds() const override { return text(QStringLiteral("HisItemId")); }
+    QString combinedId() const override { return text(QStringLiteral("hbsqdguid")); }
+    void setItemIds(const QString &ids) override { setText(QStringLiteral("HisItemId"), ids); }
+    void setCombinedId(const QString &id) override { setText(QStringLiteral("hbsqdguid"), id); }
+
+private:
+    QLineEdit *edit(const QString &column) const
+    {
+        return m_form ? qobject_cast<QLineEdit *>(m_form->field(column)) : nullptr;
+    }
+    QString text(const QString &column) const
+    {
+        QLineEdit *line = edit(column);
+        return line ? line->text() : QString();
+    }
+    void setText(const QString &column, const QString &value)
+    {
+        if (QLineEdit *line = edit(column))
+            line->setText(value);
+    }
+    QPointer<TPatientForm> m_form;
+};
+
+} // namespace
+
+PartsFeature::PartsFeature() = default;
+PartsFeature::~PartsFeature() = default;
+
+void PartsFeature::declareSettings(SettingsRegistry &registry) const
+{
+    registry.add(examPartKeys());
+}
+
+void PartsFeature::attach(FeatureContext &context)
+{
+    Station &station = context.station;
+    Tmainform &window = context.window;
+    RecordLifecycle *lifecycle = context.find<RecordLifecycle>();
+    RecordWiring *wiring = context.find<RecordWiring>();
+    if (!lifecycle || !wiring)
+        return;
+    m_catalogue = std::make_unique<PartCatalogue>(context.dm.modconnect());
+    m_items = std::make_unique<ExamItemsRepository>(context.dm.mainconnect());
+    m_fields = std::make_unique<FormHospitalFields>(wiring->form());
+
+    ExamPartsRecord::Services services;
+    services.examination = &context.examination;
+    services.catalogue = m_catalogue.get();
+    services.items = m_items.get();
+    services.fields = m_fields.get();
+    services.log = &station.log();
+    services.sqlFolder = QDir(station.folder()).filePath(QStringLiteral("sql"));
+    QWidget *page = window.rightPanel()->page(RightPanel::PatientInfo);
+    m_record = new ExamPartsRecord(services, page);
+    TSystemParams &settings = station.settings();
+    m_record->setEasyHisPort(settings.read(hospitalInterfaceKeys().useEasyHisPort));
+    m_record->setAutoSelectNotExamined(settings.read(templateKeys().autoSelectNotExamPart));
+    ExamDescriptors defaults;
+    defaults.category = settings.read(examPartKeys().defaultCategory);
+    defaults.method = settings.read(examPartKeys().defaultMethod);
+    defaults.route = settings.read(examPartKeys().defaultRoute);
+    m_record->setDefaultDescriptors(defaults);
+    m_record->join(*lifecycle);
+    context.provide(m_record.data());
+
+    QLayout *layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+    m_panel = new ExamPartsPanel(*m_record, page);
+    layout->addWidget(m_panel);
+    window.reportControls().add(m_panel->reportControls());
+    m_panel->autoSelect()->setChecked(settings.read(templateKeys().autoSelectNotExamPart));
+    QObject::connect(m_panel->autoSelect(), &QCheckBox::toggled, m_record, [this, &settings](bool on) {
+        m_record->setAutoSelectNotExamined(on);
+        if (settings.write(templateKeys().autoSelectNotExamPart, on))
+            (void)settings.Save();
+    });
+    RightPanel *panel = window.rightPanel();
+    QObject::connect(m_record, &ExamPartsRecord::templateTermsRequested, panel,
+                     [panel] { panel->select(RightPanel::TemplateTerms); });
+
+    const std::function<bool()> editGuard = RightsGuard::checker(station, Right::EnableEditMod, &window);
+    CurrentExamination *examination = &context.examination;
+    QPointer<QWidget> owner(&window);
+    QObject::connect(m_panel, &ExamPartsPanel::partDialogRequested, m_panel, [this, &settings, editGuard, examination, owner] {
+        if (!examination->isOpen() || !m_catalogue)
+            return;
+        if (!m_dialog) {
+            m_dialog = new Tjianchapartform(*m_catalogue, settings, owner);
+            m_dialog->setEditGuard(editGuard);
+            QObject::connect(m_dialog, &Tjianchapartform::confirmRequested, m_dialog, [this](const PartChoice &choice) {
+                if (m_record && m_record->confirm(choice, m_dialog))
+                    m_dialog->accept();
+            });
+        }
+        m_dialog->prepare(m_record->partText(), m_record->descriptors(), m_record->offersLastCombination());
+        m_dialog->show();
+        m_dialog->raise();
+    });
+}
+
+void PartsFeature::windowClosing()
+{
+    m_catalogue.reset();
+    m_items.reset();
+}
+
+} // namespace sd
