@@ -122,7 +122,6 @@ const Table tables[] = {
      "ksmc:S100,SqdImg:S500,jcState:N", true},
     {"vSqdPath", "tValue:S500", true},
     {"v_ScanSQD", "allpath:S500,csid:A255", true},
-    {"v_tb_inteerface_item", "itemid:S50,freemoney:C", true},
     {"v_patient_ItemStatus",
      "studyid:S50,Itemid:S50,itemname:S255,feeTag:S20,accnu:S50,Ris_PatientId:S500,patientsource:S255,"
      "deptcode:S50,DocGH:S50,iDBName:S100,baogaoriqi:D,name:S255,WorkRoomName:S50,feetagall:S50", true},
@@ -169,6 +168,9 @@ QList<View> views()
                         "i.accnu AS accnu, i.displayindex AS displayindex, COALESCE(i.smoney, (SELECT sum(f.freemoney) "
                         "FROM Interface_Free f WHERE f.itemid = i.itemid), 0) AS smoney, i.hbSQDid AS hbsqdid "
                         "FROM Inteface_item i")},
+        // The fee rows of the billing items, as a hospital's view lists them (version 5;
+        // before, an empty stand-in table, which gave every item a fee of nothing).
+        {"v_tb_inteerface_item", QStringLiteral("SELECT f.itemid AS itemid, f.freemoney AS freemoney FROM Interface_Free f")},
     };
 }
 
@@ -430,28 +432,29 @@ Status measurementItemsStep(DbConnection &connection, Report &report)
     return {};
 }
 
-// Version 5: the stand-in table v_SQD_Items becomes a view over Inteface_item. A stand-in
-// that holds rows (filled by hand or by an outside tool) is kept, and the administrator
-// told; the view is then not made.
+// Version 5: the stand-in tables v_SQD_Items and v_tb_inteerface_item become views over
+// the interface tables. A stand-in that holds rows (filled by hand or by an outside tool)
+// is kept, and the administrator told; its view is then not made.
 Status itemsViewStep(DbConnection &connection, Report &report)
 {
-    const QString name = QStringLiteral("v_SQD_Items");
-    Result<bool> table = exists(connection, QStringLiteral("table"), name);
-    if (!table)
-        return table.error();
-    if (!table.value())
-        return {};
-    SqlStatement count(connection, QStringLiteral("rows of v_SQD_Items"), QStringLiteral("SELECT count(*) AS n FROM v_SQD_Items"));
-    if (Status ran = count.exec(); !ran)
-        return ran;
-    if (count.next() && count.integer(QStringLiteral("n")) > 0) {
-        report.warnings.append(QStringLiteral("v_SQD_Items: the stand-in table holds rows; it stays a table and does not "
-                                              "list the examinations' own request items"));
-        return {};
+    for (const QString &name : {QStringLiteral("v_SQD_Items"), QStringLiteral("v_tb_inteerface_item")}) {
+        Result<bool> table = exists(connection, QStringLiteral("table"), name);
+        if (!table)
+            return table.error();
+        if (!table.value())
+            continue;
+        SqlStatement count(connection, QStringLiteral("rows of ") + name, QStringLiteral("SELECT count(*) AS n FROM %1").arg(name));
+        if (Status ran = count.exec(); !ran)
+            return ran;
+        if (count.next() && count.integer(QStringLiteral("n")) > 0) {
+            report.warnings.append(name + QStringLiteral(": the stand-in table holds rows; it stays a table and does not "
+                                                         "list the interface tables' rows"));
+            continue;
+        }
+        if (Status ran = run(connection, QStringLiteral("drop stand-in ") + name, QStringLiteral("DROP TABLE %1").arg(name)); !ran)
+            return ran;
+        report.created.append(QStringLiteral("dropped stand-in table ") + name);
     }
-    if (Status ran = run(connection, QStringLiteral("drop stand-in v_SQD_Items"), QStringLiteral("DROP TABLE v_SQD_Items")); !ran)
-        return ran;
-    report.created.append(QStringLiteral("dropped stand-in table v_SQD_Items"));
     return {};
 }
 

@@ -137,9 +137,15 @@ Status ExamPartsRecord::confirm(const PartChoice &choice, QWidget *parent)
     if (!m_services.examination || !m_services.examination->isOpen())
         return makeError(ErrorCode::RecordNotOpen, QStringLiteral("parts confirmed without a record"));
     const ExamPartSelection &selection = choice.selection;
-    // Checked before anything is written: a confirmation without parts leaves the last
-    // combination, the part text and the hospital fields as they were.
+    // Checked before anything else is written: a confirmation without parts sets the
+    // count to 0 and leaves the last combination, the part text and the hospital fields
+    // as they were.
     if (selection.tickedCount() == 0) {
+        if (m_count != 0) {
+            m_count = 0;
+            markEdited();
+            Q_EMIT changed();
+        }
         Messages::information(QStringLiteral("没有选择检查部位!\r  请返回新选择检查部位!"), QStringLiteral("提示"), parent);
         return makeError(ErrorCode::Cancelled, QStringLiteral("no part ticked"));
     }

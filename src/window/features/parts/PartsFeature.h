@@ -8,6 +8,7 @@
 
 namespace sd {
 
+class BillingItemSource;
 class ExamItemsRepository;
 class ExamPartsPanel;
 class ExamPartsRecord;
@@ -19,7 +20,9 @@ class Tjianchapartform;
 // count, fee and descriptors on the patient panel, and the item list `lv_part` of the
 // combined request with its binding to the examination. Provides its ExamPartsRecord
 // (the hospital interfaces load a combined request's items with
-// loadItems(..., ItemLoad::Apply)).
+// loadItems(..., ItemLoad::Apply)). Takes a BillingItemSource that a feature before it
+// provides for the command "同步InterFace_itemFee表中的项目到ReportHelper脏器列表1中去",
+// else reads the interface tables of the examination database.
 class PartsFeature : public StationFeature
 {
 public:
@@ -35,6 +38,7 @@ private:
     std::unique_ptr<PartCatalogue> m_catalogue;
     std::unique_ptr<ExamItemsRepository> m_items;
     std::unique_ptr<HospitalItemFields> m_fields;
+    std::unique_ptr<BillingItemSource> m_billing; // the interface tables, when no feature provides one
     QPointer<ExamPartsRecord> m_record;
     QPointer<ExamPartsPanel> m_panel;
     QPointer<Tjianchapartform> m_dialog;

@@ -233,6 +233,11 @@ void Tjianchapartform::prepare(const QString &partText, const ExamDescriptors &s
     reloadParts();
 }
 
+void Tjianchapartform::reloadCatalogue()
+{
+    prepare(m_selection.text(), choice().descriptors, false);
+}
+
 void Tjianchapartform::reloadParts()
 {
     QStringList names;
@@ -332,7 +337,7 @@ void Tjianchapartform::addPart()
         Messages::warning(QStringLiteral("该脏器已经存在!"), QStringLiteral("检查部位"), this);
         return;
     }
-    prepare(m_selection.text(), choice().descriptors, false);
+    reloadCatalogue();
 }
 
 void Tjianchapartform::renamePart()
@@ -347,7 +352,7 @@ void Tjianchapartform::renamePart()
     }
     if (!renamed.value())
         Messages::warning(QStringLiteral("该脏器已经存在!"), QStringLiteral("检查部位"), this);
-    prepare(m_selection.text(), choice().descriptors, false);
+    reloadCatalogue();
 }
 
 void Tjianchapartform::removePart()
@@ -357,7 +362,7 @@ void Tjianchapartform::removePart()
         return;
     if (const Result<bool> removed = m_catalogue.removePartNamed(current->text()); !removed)
         Messages::warning(removed.error().userText(), QStringLiteral("检查部位"), this);
-    prepare(m_selection.text(), choice().descriptors, false);
+    reloadCatalogue();
 }
 
 void Tjianchapartform::saveCombination(bool update)
@@ -380,7 +385,7 @@ void Tjianchapartform::saveCombination(bool update)
     }
     if (!saved.value())
         Messages::warning(update ? QStringLiteral("请选择要修改的组合") : QStringLiteral("该组合已存在!"), QStringLiteral("检查部位"), this);
-    prepare(m_selection.text(), choice().descriptors, false);
+    reloadCatalogue();
 }
 
 void Tjianchapartform::removeCombination()
@@ -394,7 +399,7 @@ void Tjianchapartform::removeCombination()
         return;
     if (const Result<bool> removed = m_catalogue.removeCombination(name); !removed)
         Messages::warning(removed.error().userText(), QStringLiteral("检查部位"), this);
-    prepare(m_selection.text(), choice().descriptors, false);
+    reloadCatalogue();
 }
 
 void Tjianchapartform::categoryAction(QComboBox *box, int list, const QString &action)

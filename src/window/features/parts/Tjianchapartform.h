@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/ExamPartSelection.h"
+#include "report/PartCatalogue.h"
 #include "window/features/parts/ExamPartsRecord.h"
 
 #include <QDialog>
@@ -32,6 +33,8 @@ public:
     void setEditGuard(std::function<bool()> guard) { m_editGuard = std::move(guard); }
     // Fills the lists and ticks the parts of partText (or the last combination).
     void prepare(const QString &partText, const ExamDescriptors &shown, bool tickLastCombination);
+    // Reads the part list and combinations again, keeping the ticks and the descriptors.
+    void reloadCatalogue();
 
     const ExamPartSelection &selection() const { return m_selection; }
     PartChoice choice() const;
