@@ -22,7 +22,8 @@ Status exec(DbConnection &connection, const QString &sql)
 QStringList partRows(PartCatalogue &catalogue)
 {
     QStringList rows;
-    for (const ExamPart &part : catalogue.parts().value())
+    const QList<ExamPart> parts = catalogue.parts().value();
+    for (const ExamPart &part : parts)
         rows.append(part.icode + QLatin1Char('=') + part.name + QLatin1Char('/') + part.fee.toText());
     rows.sort();
     return rows;

@@ -179,7 +179,8 @@ void tst_PartCatalogue::billingPartsUpdateByCodeOrInsert()
              true);
     QCOMPARE(count(fixture.connection(), QStringLiteral("SELECT count(*) AS n FROM 脏器列表1")), 3);
     QStringList shown;
-    for (const ExamPart &p : catalogue.parts().value())
+    const QList<ExamPart> synced = catalogue.parts().value();
+    for (const ExamPart &p : synced)
         shown.append(p.name + QLatin1Char('=') + p.fee.toText() + QLatin1Char('/') + p.icode);
     shown.sort();
     QCOMPARE(shown, (QStringList{QStringLiteral("心脏=100.00/B01"), QStringLiteral("甲状腺=48.00/C07"),

@@ -51,7 +51,8 @@ struct Fixture
     QStringList names() const
     {
         QStringList list;
-        for (const ExamPart &part : catalogue->parts().value())
+        const QList<ExamPart> parts = catalogue->parts().value();
+        for (const ExamPart &part : parts)
             list.append(part.name);
         return list;
     }
