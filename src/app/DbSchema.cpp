@@ -87,11 +87,19 @@ const Table tables[] = {
     // Hospital interfaces.
     {"interface_patient", "id:I,gid:S50"},
     {"Interface_study", "id:I,patientid:S50,Studyid:S50,accnu:S50"},
-    {"Inteface_item", "id:I,Studyid:S50,itemid:S50,itemname:S255,fph:S50,accnu:S50,feetag:S20"},
+    // hbSQDid, displayindex and smoney (version 5): the examination's own request items
+    // (sp_CreateSelfSqd) belong to a combined request and carry their fee, so that
+    // v_SQD_Items lists them.
+    {"Inteface_item",
+     "id:I,Studyid:S50,itemid:S50,itemname:S255,fph:S50,accnu:S50,feetag:S20,hbSQDid:S50,displayindex:N,smoney:C"},
     {"Interface_Free", "id:I,freeitemid:S50,freeitemname:S255,freemoney:C,itemid:S50"},
     // Report authoring (the template tables also live here for a standalone station).
     {"脏器列表1", "zid:I,脏器:S255,费用:C,iCode:S50,DefaultMod:S255,DisPlayIndex:N,ClassName:S50"},
     {"组合", "id:I,组合:S255,部位:S2000,费用:C"},
+    // The examination category, method and route lists (version 5).
+    {"JC_Class", "id:I,cname:S100"},
+    {"jc_method", "id:I,cname:S100"},
+    {"jc_TuJing", "id:I,cname:S100"},
     {"常见病变", "zid:I,fid:N,疾病名称:S255,超声表现:M,超声诊断:M,脏器:S255"},
     // Measurement items: the group, the item name (a unit in braces), the usual values
     // separated by ";" and the order within the group (version 4).
@@ -115,8 +123,6 @@ const Table tables[] = {
      "address:S255,ybkh:S50,PatientFrom:S50,FullHisNo:S50,SqdScaned:B,id:N", true},
     {"vSqdPath", "tValue:S500", true},
     {"v_ScanSQD", "allpath:S500,csid:A255", true},
-    {"v_SQD_Items", "studyid:S50,itemid:S50,itemname:S255,feetag:S20,accnu:S50,displayindex:N,smoney:C,hbsqdid:S50", true},
-    {"v_tb_inteerface_item", "itemid:S50,freemoney:C", true},
     {"v_patient_ItemStatus",
      "studyid:S50,Itemid:S50,itemname:S255,feeTag:S20,accnu:S50,Ris_PatientId:S500,patientsource:S255,"
      "deptcode:S50,DocGH:S50,iDBName:S100,baogaoriqi:D,name:S255,WorkRoomName:S50,feetagall:S50,"
@@ -156,6 +162,17 @@ QList<View> views()
              "z.Bed_Hao, z.LianXiFangShi, z.items, z.LastEditDate, z.lastRoomId "
              "FROM Queue_ZiDuiLie z LEFT JOIN Queue_Room r ON r.roomid = z.lastRoomId "
              "LEFT JOIN Queue_YouXianJi y ON y.yxid = z.yxid LEFT JOIN Queue_DuiLie q ON q.dlid = z.dlid")},
+        // The items of the combined requests, as a hospital's view lists them; an item
+        // without a fee of its own takes the sum of its fee rows (version 5; before, a
+        // stand-in table).
+        {"v_SQD_Items",
+         QStringLiteral("SELECT i.Studyid AS studyid, i.itemid AS itemid, i.itemname AS itemname, i.feetag AS feetag, "
+                        "i.accnu AS accnu, i.displayindex AS displayindex, COALESCE(i.smoney, (SELECT sum(f.freemoney) "
+                        "FROM Interface_Free f WHERE f.itemid = i.itemid), 0) AS smoney, i.hbSQDid AS hbsqdid "
+                        "FROM Inteface_item i")},
+        // The fee rows of the billing items, as a hospital's view lists them (version 5;
+        // before, an empty stand-in table, which gave every item a fee of nothing).
+        {"v_tb_inteerface_item", QStringLiteral("SELECT f.itemid AS itemid, f.freemoney AS freemoney FROM Interface_Free f")},
     };
 }
 
@@ -374,6 +391,15 @@ Result<int> addDemoRows(DbConnection &connection, const QString &folder)
                  {{QStringLiteral("ServerName"), QStringLiteral("RecordServer1")},
                   {QStringLiteral("ImagePath"), root + QStringLiteral("/server/videos")},
                   {QStringLiteral("localImagePath"), root + QStringLiteral("/videos")}}});
+    // The examination descriptors' lists, with the defaults of "/config/默认" first.
+    const QList<QPair<QString, QStringList>> categories = {
+        {QStringLiteral("JC_Class"), {QStringLiteral("彩色超声"), QStringLiteral("黑白超声")}},
+        {QStringLiteral("jc_method"), {QStringLiteral("彩色多谱勒"), QStringLiteral("二维超声")}},
+        {QStringLiteral("jc_TuJing"), {QStringLiteral("经体表"), QStringLiteral("经阴道"), QStringLiteral("经直肠")}}};
+    for (const auto &[table, names] : categories) {
+        for (const QString &name : names)
+            demo.append({table, QStringLiteral("cname"), {{QStringLiteral("cname"), name}}});
+    }
     int added = 0;
     for (const Demo &entry : std::as_const(demo)) {
         Result<bool> done = addDemoRow(connection, entry.table, entry.key, entry.row);
@@ -410,6 +436,32 @@ Status measurementItemsStep(DbConnection &connection, Report &report)
     if (Status ran = run(connection, QStringLiteral("measurement items to version 4"), sql); !ran)
         return ran;
     report.created.append(QStringLiteral("data 测量.item"));
+    return {};
+}
+
+// Version 5: the stand-in tables v_SQD_Items and v_tb_inteerface_item become views over
+// the interface tables. A stand-in that holds rows (filled by hand or by an outside tool)
+// is kept, and the administrator told; its view is then not made.
+Status itemsViewStep(DbConnection &connection, Report &report)
+{
+    for (const QString &name : {QStringLiteral("v_SQD_Items"), QStringLiteral("v_tb_inteerface_item")}) {
+        Result<bool> table = exists(connection, QStringLiteral("table"), name);
+        if (!table)
+            return table.error();
+        if (!table.value())
+            continue;
+        SqlStatement count(connection, QStringLiteral("rows of ") + name, QStringLiteral("SELECT count(*) AS n FROM %1").arg(name));
+        if (Status ran = count.exec(); !ran)
+            return ran;
+        if (count.next() && count.integer(QStringLiteral("n")) > 0) {
+            report.warnings.append(name + QStringLiteral(": the stand-in table holds rows; it stays a table and does not "
+                                                         "list the interface tables' rows"));
+            continue;
+        }
+        if (Status ran = run(connection, QStringLiteral("drop stand-in ") + name, QStringLiteral("DROP TABLE %1").arg(name)); !ran)
+            return ran;
+        report.created.append(QStringLiteral("dropped stand-in table ") + name);
+    }
     return {};
 }
 
@@ -546,12 +598,19 @@ Result<Report> create(DbConnection &connection, bool demo, const QString &demoFo
                 return makeError(ErrorCode::DbSchemaFailed, ran.error().detail);
             report.created.append(QStringLiteral("table ") + name);
         }
+        if (report.versionBefore > 0 && report.versionBefore < 7) {
+            if (Status replaced = itemsViewStep(connection, report); !replaced)
+                return makeError(ErrorCode::DbSchemaFailed, replaced.error().detail);
+        }
         for (const View &view : views()) {
             const QString name = QString::fromUtf8(view.name);
             Result<bool> present = exists(connection, QStringLiteral("view"), name);
             if (!present)
                 return present.error();
             if (present.value())
+                continue;
+            // A kept stand-in table of the same name (itemsViewStep).
+            if (exists(connection, QStringLiteral("table"), name).valueOr(false))
                 continue;
             if (Status ran = run(connection, QStringLiteral("create view ") + name,
                                  QStringLiteral("CREATE VIEW %1 AS %2").arg(name, view.select));

@@ -21,7 +21,10 @@ namespace DbSchema {
 //    (examination item, ward, visit card, requesting doctor, address, insurance number,
 //    patient source, HIS number, scanned-form mark, id).
 // 6: the stand-in `v_patient_ItemStatus` gives sex and age (the confirmation view).
-constexpr int currentVersion = 6;
+// 7: the category, method and route lists (JC_Class, jc_method, jc_TuJing); the
+//    request items (Inteface_item) get their combined request, order and fee, and
+//    v_SQD_Items becomes a view over them.
+constexpr int currentVersion = 7;
 
 struct Report
 {

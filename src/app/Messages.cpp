@@ -71,6 +71,10 @@ Messages::Button Messages::show(const Request &request, QWidget *parent)
             continue;
         QPushButton *button = box.addButton(choice.standard);
         button->setText(QString::fromUtf8(choice.caption));
+        if (choice.button == Yes && !request.yesText.isEmpty())
+            button->setText(request.yesText);
+        if (choice.button == No && !request.noText.isEmpty())
+            button->setText(request.noText);
         if (choice.button == request.defaultButton)
             box.setDefaultButton(button);
     }
@@ -84,22 +88,22 @@ Messages::Button Messages::show(const Request &request, QWidget *parent)
 
 void Messages::information(const QString &text, const QString &title, QWidget *parent)
 {
-    show({text, title, Ok, Ok, Icon::Information}, parent);
+    show({text, title, Ok, Ok, Icon::Information, {}, {}}, parent);
 }
 
 void Messages::warning(const QString &text, const QString &title, QWidget *parent)
 {
-    show({text, title, Ok, Ok, Icon::Warning}, parent);
+    show({text, title, Ok, Ok, Icon::Warning, {}, {}}, parent);
 }
 
 void Messages::critical(const QString &text, const QString &title, QWidget *parent)
 {
-    show({text, title, Ok, Ok, Icon::Critical}, parent);
+    show({text, title, Ok, Ok, Icon::Critical, {}, {}}, parent);
 }
 
 bool Messages::question(const QString &text, const QString &title, bool defaultNo, QWidget *parent)
 {
-    return show({text, title, Yes | No, defaultNo ? No : Yes, Icon::Question}, parent) == Yes;
+    return show({text, title, Yes | No, defaultNo ? No : Yes, Icon::Question, {}, {}}, parent) == Yes;
 }
 
 void Messages::setLog(RunLog *log)

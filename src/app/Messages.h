@@ -35,6 +35,9 @@ public:
         Buttons buttons = Ok;
         Button defaultButton = Ok;
         Icon icon = Icon::Information;
+        // Captions of the Yes and No buttons when they differ from "是" and "否".
+        QString yesText = {};
+        QString noText = {};
     };
 
     using Responder = std::function<Button(const Request &)>;

@@ -15,7 +15,8 @@ const QString insertNode = QStringLiteral(
 const QString countNodes = QStringLiteral("SELECT count(*) AS n FROM 常见病变");
 const QString selectNode = QStringLiteral("SELECT max(zid) AS zid FROM 常见病变 WHERE fid = :fid AND 疾病名称 = :caption");
 const QString updatePart = QStringLiteral("UPDATE 脏器列表1 SET DefaultMod = :zid WHERE 脏器 = :part");
-const QString insertPart = QStringLiteral("INSERT INTO 脏器列表1 (脏器, DefaultMod, DisPlayIndex) VALUES (:part, :zid, :index)");
+const QString insertPart = QStringLiteral("INSERT INTO 脏器列表1 (脏器, DefaultMod, DisPlayIndex, 费用, iCode, ClassName) "
+                                          "VALUES (:part, :zid, :index, :fee, :icode, :class)");
 
 TemplateDemoRow folder(const QString &key, const QString &organ)
 {
@@ -100,14 +101,16 @@ QList<TemplateDemoRow> TemplateDemoData::rows()
 
 QList<TemplateDemoPart> TemplateDemoData::parts()
 {
+    const QString abdomen = QStringLiteral("腹部");
+    const QString superficial = QStringLiteral("浅表");
     return {
-        {QStringLiteral("肝脏"), QStringLiteral("肝脏/正常")},
-        {QStringLiteral("胆囊"), QStringLiteral("胆囊/正常")},
-        {QStringLiteral("胰腺"), QStringLiteral("胰腺/正常")},
-        {QStringLiteral("脾脏"), QStringLiteral("脾脏/正常")},
-        {QStringLiteral("双肾"), QStringLiteral("双肾/正常")},
-        {QStringLiteral("甲状腺"), QStringLiteral("甲状腺/正常")},
-        {QStringLiteral("乳腺"), QStringLiteral("乳腺/正常")},
+        {QStringLiteral("肝脏"), QStringLiteral("肝脏/正常"), QStringLiteral("35"), QStringLiteral("US0101"), abdomen},
+        {QStringLiteral("胆囊"), QStringLiteral("胆囊/正常"), QStringLiteral("25.5"), QStringLiteral("US0102"), abdomen},
+        {QStringLiteral("胰腺"), QStringLiteral("胰腺/正常"), QStringLiteral("25.5"), QStringLiteral("US0103"), abdomen},
+        {QStringLiteral("脾脏"), QStringLiteral("脾脏/正常"), QStringLiteral("20"), QStringLiteral("US0104"), abdomen},
+        {QStringLiteral("双肾"), QStringLiteral("双肾/正常"), QStringLiteral("30"), QStringLiteral("US0105"), abdomen},
+        {QStringLiteral("甲状腺"), QStringLiteral("甲状腺/正常"), QStringLiteral("40"), QStringLiteral("US0201"), superficial},
+        {QStringLiteral("乳腺"), QStringLiteral("乳腺/正常"), QStringLiteral("45.8"), QStringLiteral("US0202"), superficial},
     };
 }
 
@@ -157,7 +160,10 @@ Result<int> TemplateDemoData::install(DbConnection &connection)
         SqlStatement insert(connection, QStringLiteral("demoPartInsert"), insertPart);
         insert.bindText(QStringLiteral("part"), part.part)
             .bindText(QStringLiteral("zid"), zid)
-            .bind(QStringLiteral("index"), index);
+            .bind(QStringLiteral("index"), index)
+            .bindText(QStringLiteral("fee"), part.fee)
+            .bindText(QStringLiteral("icode"), part.icode)
+            .bindText(QStringLiteral("class"), part.className);
         if (Status ran = insert.exec(); !ran)
             return ran.error();
     }

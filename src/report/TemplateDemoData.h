@@ -26,6 +26,9 @@ struct TemplateDemoPart
 {
     QString part;
     QString defaultKey;
+    QString fee;       // 费用, exact decimal text
+    QString icode;     // the hospital's item code
+    QString className; // part class of the part dialog
 };
 
 // Templates for a demonstration station (`init-db --demo`): one folder per organ with a

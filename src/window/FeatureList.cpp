@@ -7,6 +7,7 @@
 #include "window/features/inputmethod/InputMethodFeature.h"
 #include "window/features/measurements/MeasurementsFeature.h"
 #include "window/features/pacsoutput/PacsOutputFeature.h"
+#include "window/features/parts/PartsFeature.h"
 #include "window/features/phrases/PhrasesFeature.h"
 #include "window/features/printing/PrintingFeature.h"
 #include "window/features/printsetup/PrintSetupFeature.h"
@@ -36,6 +37,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<InputMethodFeature>());
     features.push_back(std::make_unique<PhrasesFeature>());
     features.push_back(std::make_unique<MeasurementsFeature>());
+    features.push_back(std::make_unique<PartsFeature>());
     features.push_back(std::make_unique<FileTransferFeature>());
     features.push_back(std::make_unique<PrintSetupFeature>());
     features.push_back(std::make_unique<PrintingFeature>());
