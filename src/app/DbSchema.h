@@ -17,7 +17,8 @@ namespace DbSchema {
 // 2: indexes of the quick-search columns.
 // 3: background entries (tmpcap) get their room, creation time and unique key.
 // 4: the measurement items `测量` as clClass, item, clValue, xh (older rows moved over).
-constexpr int currentVersion = 4;
+// 5: the dictionary `ExFieldItemLst` gets ExFieldItemName (the viewers' look-up statements).
+constexpr int currentVersion = 5;
 
 struct Report
 {

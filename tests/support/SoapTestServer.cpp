@@ -212,6 +212,8 @@ QList<SoapTestServer::Request> SoapTestServer::calls() const
 
 void SoapTestServer::read(QTcpSocket *socket)
 {
+    if (!socket->isOpen())
+        return;
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
