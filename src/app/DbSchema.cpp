@@ -54,7 +54,8 @@ const Table tables[] = {
      "B_EnableInputPname:B,B_EnableEditMod:B,B_HisFeeChange:B,B_IsManger:B,B_CanUseSecondPwd:B"},
     {"usis_role", "roleId:I,RoleName:S50"},
     // Dictionaries and lists.
-    {"ExFieldItemLst", "id:I,ExFieldName:S100,ExFieldItemValues:S2000"},
+    // ExFieldItemName: a viewer's look-up statement (version 5).
+    {"ExFieldItemLst", "id:I,ExFieldName:S100,ExFieldItemName:S2000,ExFieldItemValues:S2000"},
     {"临床诊断", "id:I,临床诊断:S255"},
     {"辅助诊断", "id:I,辅助诊断:S255"},
     {"设备型号", "id:I,设备型号:S255"},

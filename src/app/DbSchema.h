@@ -24,7 +24,8 @@ namespace DbSchema {
 // 7: the category, method and route lists (JC_Class, jc_method, jc_TuJing); the
 //    request items (Inteface_item) get their combined request, order and fee, and
 //    v_SQD_Items becomes a view over them.
-constexpr int currentVersion = 7;
+// 8: the dictionary `ExFieldItemLst` gets ExFieldItemName (the viewers' look-up statements).
+constexpr int currentVersion = 8;
 
 struct Report
 {

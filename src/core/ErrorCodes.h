@@ -93,7 +93,16 @@
     X(9003, TransferFolderMissing, "图像目录不存在", "folder missing")                     \
     X(9004, FtpFailed, "FTP传输失败", "FTP transfer failed")                               \
     X(9005, FtpNameRefused, "FTP文件名不正确", "FTP listing name refused")                 \
-    X(9006, FtpNotConnected, "ftp没有连接", "FTP server not reachable or login refused")
+    X(9006, FtpNotConnected, "ftp没有连接", "FTP server not reachable or login refused")     \
+    X(9100, HisBridgeMissing, "HIS接口程序没有连接", "HIS bridge not connected")              \
+    X(9101, HisAnswerRefused, "HIS返回的数据不正确", "HIS answer refused")                      \
+    X(9110, WsdlUnreadable, "无法读取Web服务说明(WSDL)", "WSDL unreadable")                      \
+    X(9111, WebServiceFailed, "调用Web服务失败", "web service call failed")                     \
+    X(9112, WebServiceTimeout, "调用Web服务超时", "web service call timed out")                \
+    X(9113, WebServiceFault, "Web服务返回错误", "web service answered with a fault")           \
+    X(9114, WebServiceMissing, "没有启用Web服务", "web service client not enabled")            \
+    X(9120, ViewerAddressRefused, "查看地址不正确", "viewer address refused")                   \
+    X(9121, DictionaryStatementRefused, "字典中的查询语句不正确", "dictionary statement refused")
 
 namespace sd {
 

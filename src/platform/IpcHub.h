@@ -35,6 +35,10 @@ public:
 
 Q_SIGNALS:
     void messageReceived(const sd::IpcMessage &message);
+    // A peer named itself (IpcMessage::PeerName): messages to it can go now.
+    void peerJoined(const QString &peer);
+    // stop() is about to drop the connections: last words to the peers go now.
+    void aboutToStop();
     // A connection refused because its peer runs as another user (uid), or whose
     // credentials could not be read (uid -1).
     void peerRefused(qint64 uid);

@@ -19,10 +19,17 @@ namespace sd {
 //   1    peer name: a peer that wants messages from the station names itself once after
 //        connecting (payload = its name as GBK text, e.g. the fee program "防漏费系统接口");
 //        the station then sends to it on the same connection.
+//   2    request: payload = request id, "\n", body (GBK); sent to a named peer when the
+//        station waits for an answer (the HIS bridge's card reading, the document camera);
+//   3    reply: payload = the request's id, "\n", the answer (GBK); a peer answers each
+//        request once, on the connection it came from.
+// A HIS bridge puts the id of the look-up it answers into the 1125 payload.
 struct IpcMessage
 {
     enum Kind : std::uint32_t {
         PeerName = 1,
+        Request = 2,
+        Reply = 3,
         Text = 74,
         HisPort = 1125,
         JiaoHao = 1126,

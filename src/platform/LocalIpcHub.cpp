@@ -86,6 +86,7 @@ void LocalIpcHub::stop()
 {
     if (!m_server)
         return;
+    Q_EMIT aboutToStop();
     for (auto it = m_readers.begin(); it != m_readers.end(); ++it) {
         it.key()->disconnect(this);
         it.key()->abort();
@@ -142,6 +143,7 @@ void LocalIpcHub::readFrom(QLocalSocket *socket)
     for (const IpcMessage &message : messages.value()) {
         if (message.kind == IpcMessage::PeerName) {
             m_peers.insert(message.text(), socket);
+            Q_EMIT peerJoined(message.text());
             continue;
         }
         Q_EMIT messageReceived(message);

@@ -4,6 +4,7 @@
 #include "window/features/capture/CaptureFeature.h"
 #include "window/features/editors/EditorsFeature.h"
 #include "window/features/filetransfer/FileTransferFeature.h"
+#include "window/features/his/HisFeature.h"
 #include "window/features/inputmethod/InputMethodFeature.h"
 #include "window/features/measurements/MeasurementsFeature.h"
 #include "window/features/pacsoutput/PacsOutputFeature.h"
@@ -43,6 +44,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<PrintingFeature>());
     features.push_back(std::make_unique<RegistrationFeature>());
     features.push_back(std::make_unique<ReportStatesFeature>());
+    features.push_back(std::make_unique<HisFeature>());
     features.push_back(std::make_unique<CaptureFeature>());
     features.push_back(std::make_unique<BackgroundCaptureFeature>());
     features.push_back(std::make_unique<RecordingFeature>());

@@ -3,12 +3,17 @@
 //   sonodesk-send [--socket PATH] 1125
 //   sonodesk-send [--socket PATH] 1126 REGISTRATION_ID
 //   sonodesk-send [--socket PATH] text TEXT
+//   sonodesk-send [--socket PATH] --as NAME [--listen SECONDS] [text TEXT]
 // Without --socket the hub is found through the discovery file in the runtime folder.
+// With --as the sender names itself NAME on the hub first (as the fee-check program
+// "防漏费系统接口" does) and, with --listen, prints the texts the station sends to that
+// name for SECONDS seconds, one per line.
 #include "platform/IpcDiscovery.h"
 #include "platform/IpcMessage.h"
 #include "platform/RuntimeFolder.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QTextStream>
@@ -27,19 +32,27 @@ int main(int argc, char *argv[])
     const QCommandLineOption socketOption(QStringLiteral("socket"), QStringLiteral("Socket of the station's hub."),
                                           QStringLiteral("PATH"));
     parser.addOption(socketOption);
+    const QCommandLineOption asOption(QStringLiteral("as"), QStringLiteral("Name this sender on the hub."), QStringLiteral("NAME"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Print what the station sends to the name for SECONDS."),
+                                          QStringLiteral("SECONDS"));
+    parser.addOption(asOption);
+    parser.addOption(listenOption);
     parser.addPositionalArgument(QStringLiteral("kind"), QStringLiteral("1125, 1126 or text"));
     parser.addPositionalArgument(QStringLiteral("payload"), QStringLiteral("registration id (1126) or the text"));
     parser.process(app);
 
     const QStringList arguments = parser.positionalArguments();
-    if (arguments.isEmpty() || arguments.size() > 2) {
+    const bool named = parser.isSet(asOption);
+    if ((arguments.isEmpty() && !named) || arguments.size() > 2) {
         err << "sonodesk-send: give a kind (1125, 1126 or text) and at most one payload\n";
         return 2;
     }
-    const QString kind = arguments.at(0);
+    const QString kind = arguments.value(0);
     const QString payload = arguments.value(1);
     sd::IpcMessage message;
-    if (kind == QLatin1String("1125"))
+    if (kind.isEmpty())
+        message.kind = 0;
+    else if (kind == QLatin1String("1125"))
         message = sd::IpcMessage::fromText(sd::IpcMessage::HisPort, payload);
     else if (kind == QLatin1String("1126"))
         message = sd::IpcMessage::fromText(sd::IpcMessage::JiaoHao, payload);
@@ -72,10 +85,31 @@ int main(int argc, char *argv[])
         err << "sonodesk-send: " << socketName << ": " << socket.errorString() << '\n';
         return 1;
     }
-    socket.write(message.encode());
-    if (!socket.waitForBytesWritten(3000)) {
+    if (named)
+        socket.write(sd::IpcMessage::fromText(sd::IpcMessage::PeerName, parser.value(asOption)).encode());
+    if (message.kind != 0)
+        socket.write(message.encode());
+    if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(3000)) {
         err << "sonodesk-send: " << socket.errorString() << '\n';
         return 1;
+    }
+    if (named && parser.isSet(listenOption)) {
+        QTextStream out(stdout);
+        sd::IpcFrameReader reader;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 limit = qint64(parser.value(listenOption).toDouble() * 1000);
+        while (clock.elapsed() < limit && socket.state() == QLocalSocket::ConnectedState) {
+            if (!socket.waitForReadyRead(int(qMin<qint64>(200, limit - clock.elapsed() + 1))))
+                continue;
+            const sd::Result<QList<sd::IpcMessage>> messages = reader.feed(socket.readAll());
+            if (!messages)
+                break;
+            for (const sd::IpcMessage &received : messages.value()) {
+                out << received.kind << ' ' << received.text() << '\n';
+                out.flush();
+            }
+        }
     }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)

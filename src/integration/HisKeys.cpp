@@ -1,0 +1,11 @@
+#include "integration/HisKeys.h"
+
+namespace sd {
+
+const HisKeys &hisKeys()
+{
+    static const HisKeys keys;
+    return keys;
+}
+
+} // namespace sd
