@@ -8,6 +8,12 @@ const QString &FeeCheckMessages::peerName()
     return name;
 }
 
+QString FeeCheckMessages::printPermissionRequest(const PatientRecord &form)
+{
+    return QStringLiteral("YZP#xm_") + form.name + QStringLiteral("#xb_") + form.sex + QStringLiteral("#nl_") + form.age
+           + QStringLiteral("#kdys_") + form.shenqingdoc;
+}
+
 const QString &FeeCheckMessages::unreachableText()
 {
     static const QString text = QStringLiteral("与防漏费系统接口通迅失败!");

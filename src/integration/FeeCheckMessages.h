@@ -10,7 +10,7 @@ namespace sd {
 // The texts of the fee-check program "防漏费系统接口", a peer of the station's message
 // hub (it takes the place of the window of that title): what the station sends and what
 // it does with the program's patient answer ("LouFi#..."). The print permission
-// ("YZP#..." out, "YYZ#TRUE"/"YYZ#FALSE" back) belongs to the report preview.
+// ("YZP#..." out, "YYZ#TRUE"/"YYZ#FALSE" back) is asked by the report preview.
 namespace FeeCheckMessages {
 
 const QString &peerName();
@@ -20,6 +20,10 @@ const QString &unreachableText();
 // After a new record: "TITLE#" + the main window's caption, then "MAX" (the program
 // brings its window to the front) and "UPDATA".
 QStringList newRecordTexts(const QString &windowCaption);
+
+// The preview's print-permission request: "YZP#xm_" name "#xb_" sex "#nl_" age "#kdys_"
+// requesting doctor.
+QString printPermissionRequest(const PatientRecord &form);
 
 // Whether text is the program's patient answer (it starts with "LouFi").
 bool isPatientAnswer(const QString &text);

@@ -9,6 +9,7 @@
 #include "app/Tdm.h"
 #include "capture/PrintImageSlots.h"
 #include "integration/ExamResult.h"
+#include "output/PrintKeys.h"
 #include "output/ReportStateRepository.h"
 #include "output/Trepform.h"
 #include "platform/LocalIpcHub.h"
@@ -78,6 +79,9 @@ struct HisStation
                 return written;
         }
         if (Status written = settings.write(keys.webUploadAddress, service.wsdlUrl().toString()); !written)
+            return written;
+        // The printed record stays shown: no "新病例" window after the print.
+        if (Status written = settings.write(printKeys().newRecordAfterPrint, false); !written)
             return written;
         if (Status saved = settings.SaveToFile(config); !saved)
             return saved;

@@ -1,6 +1,7 @@
 #include "window/features/parts/TFixJianChaForm.h"
 
 #include "app/Messages.h"
+#include "app/WidgetNames.h"
 #include "report/PartCatalogue.h"
 
 #include <QComboBox>
@@ -27,13 +28,6 @@ QLineEdit *edit(const QString &name, const QString &caption)
     line->setObjectName(name);
     line->setAccessibleName(caption);
     return line;
-}
-
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    return pushButton;
 }
 
 } // namespace
@@ -80,11 +74,11 @@ TFixJianChaForm::TFixJianChaForm(PartCatalogue &catalogue, QWidget *parent)
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *addButton = button(QStringLiteral("btn_Add"), QStringLiteral("增加"), this);
-    QPushButton *changeButton = button(QStringLiteral("btn_Edit"), QStringLiteral("修改"), this);
-    QPushButton *removeButton = button(QStringLiteral("btn_Delete"), QStringLiteral("删除"), this);
-    QPushButton *saveButton = button(QStringLiteral("btn_Save"), QStringLiteral("保存"), this);
-    QPushButton *closeButton = button(QStringLiteral("btn_close"), QStringLiteral("返回"), this);
+    QPushButton *addButton = namedButton(this, QStringLiteral("btn_Add"), QStringLiteral("增加"));
+    QPushButton *changeButton = namedButton(this, QStringLiteral("btn_Edit"), QStringLiteral("修改"));
+    QPushButton *removeButton = namedButton(this, QStringLiteral("btn_Delete"), QStringLiteral("删除"));
+    QPushButton *saveButton = namedButton(this, QStringLiteral("btn_Save"), QStringLiteral("保存"));
+    QPushButton *closeButton = namedButton(this, QStringLiteral("btn_close"), QStringLiteral("返回"));
     for (QPushButton *each : {addButton, changeButton, removeButton, saveButton})
         buttons->addWidget(each);
     buttons->addStretch();

@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/TSystemParams.h"
+#include "app/WidgetNames.h"
 #include "report/ExamPartKeys.h"
 #include "report/PartCatalogue.h"
 
@@ -32,13 +33,6 @@ QComboBox *descriptorBox(const QString &name, const QString &caption)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     return box;
-}
-
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    return pushButton;
 }
 
 } // namespace
@@ -104,9 +98,9 @@ Tjianchapartform::Tjianchapartform(PartCatalogue &catalogue, TSystemParams &sett
     m_partName->setAccessibleName(QStringLiteral("部位名称"));
     partLayout->addRow(QStringLiteral("部位名称:"), m_partName);
     auto *partButtons = new QHBoxLayout;
-    QPushButton *addPartButton = button(QStringLiteral("btn_AddPart"), QStringLiteral("增加"), partPage);
-    QPushButton *renamePartButton = button(QStringLiteral("btn_EditPart"), QStringLiteral("修改"), partPage);
-    QPushButton *removePartButton = button(QStringLiteral("btn_DelPart"), QStringLiteral("删除"), partPage);
+    QPushButton *addPartButton = namedButton(partPage, QStringLiteral("btn_AddPart"), QStringLiteral("增加"));
+    QPushButton *renamePartButton = namedButton(partPage, QStringLiteral("btn_EditPart"), QStringLiteral("修改"));
+    QPushButton *removePartButton = namedButton(partPage, QStringLiteral("btn_DelPart"), QStringLiteral("删除"));
     partButtons->addWidget(addPartButton);
     partButtons->addWidget(renamePartButton);
     partButtons->addWidget(removePartButton);
@@ -125,9 +119,9 @@ Tjianchapartform::Tjianchapartform(PartCatalogue &catalogue, TSystemParams &sett
     combinationLayout->addRow(QStringLiteral("组合名称:"), m_combinationName);
     combinationLayout->addRow(QStringLiteral("组合费用:"), m_combinationFee);
     auto *combinationButtons = new QHBoxLayout;
-    QPushButton *addCombinationButton = button(QStringLiteral("btn_AddZuHe"), QStringLiteral("增加"), combinationPage);
-    QPushButton *updateCombinationButton = button(QStringLiteral("btn_EditZuHe"), QStringLiteral("修改"), combinationPage);
-    QPushButton *removeCombinationButton = button(QStringLiteral("btn_DelZuHe"), QStringLiteral("删除"), combinationPage);
+    QPushButton *addCombinationButton = namedButton(combinationPage, QStringLiteral("btn_AddZuHe"), QStringLiteral("增加"));
+    QPushButton *updateCombinationButton = namedButton(combinationPage, QStringLiteral("btn_EditZuHe"), QStringLiteral("修改"));
+    QPushButton *removeCombinationButton = namedButton(combinationPage, QStringLiteral("btn_DelZuHe"), QStringLiteral("删除"));
     combinationButtons->addWidget(addCombinationButton);
     combinationButtons->addWidget(updateCombinationButton);
     combinationButtons->addWidget(removeCombinationButton);
@@ -136,9 +130,9 @@ Tjianchapartform::Tjianchapartform(PartCatalogue &catalogue, TSystemParams &sett
     tabs->addTab(combinationPage, QStringLiteral("修改部位组合"));
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *confirmButton = button(QStringLiteral("btn_ok"), QStringLiteral("确认"), this);
-    QPushButton *resetButton = button(QStringLiteral("btn_reset"), QStringLiteral("重选"), this);
-    QPushButton *closeButton = button(QStringLiteral("btn_close"), QStringLiteral("返回"), this);
+    QPushButton *confirmButton = namedButton(this, QStringLiteral("btn_ok"), QStringLiteral("确认"));
+    QPushButton *resetButton = namedButton(this, QStringLiteral("btn_reset"), QStringLiteral("重选"));
+    QPushButton *closeButton = namedButton(this, QStringLiteral("btn_close"), QStringLiteral("返回"));
     buttons->addStretch();
     buttons->addWidget(confirmButton);
     buttons->addWidget(resetButton);

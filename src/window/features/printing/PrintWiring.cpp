@@ -4,6 +4,7 @@
 #include "app/RightsGuard.h"
 #include "app/Station.h"
 #include "app/Tdm.h"
+#include "integration/FeeCheckMessages.h"
 #include "window/CommandRegistry.h"
 #include "window/features/editors/ReportEditorWiring.h"
 #include "window/Tmainform.h"
@@ -311,28 +312,21 @@ void PrintWiring::sendFeeRequest()
     if (m_preview)
         m_preview->setPrintEnabled(false);
     // The request goes to the fee program, the peer of the message hub that names itself
-    // "防漏费系统接口" (the window the request was addressed to); its answer comes back as a
-    // text message ("YYZ#TRUE"/"YYZ#FALSE").
+    // FeeCheckMessages::peerName(); its answer comes back as a text message
+    // ("YYZ#TRUE"/"YYZ#FALSE").
     const QString title = QStringLiteral("防漏费系统");
     PatientRecord form;
     if (m_lifecycle)
         form = m_lifecycle->readForm();
-    const QString request = QStringLiteral("YZP") + QStringLiteral("#xm_") + form.name + QStringLiteral("#xb_") + form.sex
-                            + QStringLiteral("#nl_") + form.age + QStringLiteral("#kdys_") + form.shenqingdoc;
-    const Status sent = m_hub ? m_hub->sendTo(feePeerName(), IpcMessage::fromText(IpcMessage::Text, request))
+    const QString request = FeeCheckMessages::printPermissionRequest(form);
+    const Status sent = m_hub ? m_hub->sendTo(FeeCheckMessages::peerName(), IpcMessage::fromText(IpcMessage::Text, request))
                               : Status(makeError(ErrorCode::IpcFailed, QStringLiteral("no message hub")));
     if (sent) {
         m_station.log().add(title, request);
         return;
     }
     m_station.log().warning(title, sent.error().logText());
-    Messages::warning(QStringLiteral("与防漏费系统接口通迅失败!"), title, &m_window);
-}
-
-const QString &PrintWiring::feePeerName()
-{
-    static const QString name = QStringLiteral("防漏费系统接口");
-    return name;
+    Messages::warning(FeeCheckMessages::unreachableText(), title, &m_window);
 }
 
 } // namespace sd

@@ -48,8 +48,6 @@ public:
     void setReportChoice(const ReportChoice *choice) { m_choice = choice; }
     // The station's message hub (not owned; may be null): the fee request goes through it.
     void setMessageHub(IpcHub *hub) { m_hub = hub; }
-    // The name the fee program gives itself on the hub.
-    static const QString &feePeerName();
 
     // "打印预览": the checks, the save, then the preview window. True when it is shown.
     bool PreviewReport();
