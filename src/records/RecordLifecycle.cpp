@@ -151,6 +151,24 @@ Result<RecordLifecycle::Folders> RecordLifecycle::drawFolders(const QDateTime &n
     return makeError(ErrorCode::NameClash, QStringLiteral("no free image sub-path"));
 }
 
+// A new record's folders: refused with the user's message when the image root is not
+// set or no folder can be drawn.
+Result<RecordLifecycle::Folders> RecordLifecycle::newRecordFolders(const QDateTime &now)
+{
+    if (m_context.roots.localImagePath.trimmed().isEmpty())
+        return refuse(SaveMode::Interactive, QStringLiteral("存储路径设置为空，请重新设置\r新病例没有创建！")).error();
+    if (!m_context.numbers)
+        return makeError(ErrorCode::InternalError, QStringLiteral("no examination numbers"));
+    Result<Folders> drawn = drawFolders(now);
+    if (!drawn)
+        return refuse(SaveMode::Interactive, QStringLiteral("创建病人文件夹失败，请检查存储路径设置，后重新建新病例!"),
+                      QStringLiteral("提示"), ErrorCode::RecordFolderFailed)
+            .error();
+    log(QStringLiteral("mainform"), QStringLiteral("subPath:") + drawn.value().imageSubPath);
+    log(QStringLiteral("mainform"), QStringLiteral("tmpAllImgPath:") + drawn.value().imageFolder);
+    return drawn;
+}
+
 Status RecordLifecycle::makeFolders(const Folders &folders)
 {
     QDir dir;
@@ -242,19 +260,11 @@ Result<QString> RecordLifecycle::insertNumbered(const QString &givenNumber,
 Result<qlonglong> RecordLifecycle::insertNew(const QString &name, bool lock, PatientRecord &form,
                                              const QString &givenNumber)
 {
-    if (m_context.roots.localImagePath.trimmed().isEmpty())
-        return refuse(SaveMode::Interactive, QStringLiteral("存储路径设置为空，请重新设置\r新病例没有创建！")).error();
-    if (!m_context.numbers)
-        return makeError(ErrorCode::InternalError, QStringLiteral("no examination numbers"));
     const QDateTime now = m_context.clock();
-    Result<Folders> drawn = drawFolders(now);
+    Result<Folders> drawn = newRecordFolders(now);
     if (!drawn)
-        return refuse(SaveMode::Interactive, QStringLiteral("创建病人文件夹失败，请检查存储路径设置，后重新建新病例!"),
-                      QStringLiteral("提示"), ErrorCode::RecordFolderFailed)
-            .error();
+        return drawn.error();
     const Folders folders = drawn.value();
-    log(QStringLiteral("mainform"), QStringLiteral("subPath:") + folders.imageSubPath);
-    log(QStringLiteral("mainform"), QStringLiteral("tmpAllImgPath:") + folders.imageFolder);
     log(QStringLiteral("mainform"), QStringLiteral("tmpAllRecPath:") + folders.videoFolder);
     if (Status made = makeFolders(folders); !made) {
         // The record is still inserted: the folder can be made again when it is opened.
@@ -385,19 +395,11 @@ Result<qlonglong> RecordLifecycle::InsertRegistered(const RegisteredPatient &pat
 {
     if (!m_context.user->B_DengJi)
         return refuse(SaveMode::Interactive, rightsText, rightsTitle).error();
-    if (m_context.roots.localImagePath.trimmed().isEmpty())
-        return refuse(SaveMode::Interactive, QStringLiteral("存储路径设置为空，请重新设置\r新病例没有创建！")).error();
-    if (!m_context.numbers)
-        return makeError(ErrorCode::InternalError, QStringLiteral("no examination numbers"));
     const QDateTime now = m_context.clock();
-    Result<Folders> drawn = drawFolders(now);
+    Result<Folders> drawn = newRecordFolders(now);
     if (!drawn)
-        return refuse(SaveMode::Interactive, QStringLiteral("创建病人文件夹失败，请检查存储路径设置，后重新建新病例!"),
-                      QStringLiteral("提示"), ErrorCode::RecordFolderFailed)
-            .error();
+        return drawn.error();
     const Folders folders = drawn.value();
-    log(QStringLiteral("mainform"), QStringLiteral("subPath:") + folders.imageSubPath);
-    log(QStringLiteral("mainform"), QStringLiteral("tmpAllImgPath:") + folders.imageFolder);
     // The capture side files into this folder at once, so it is made with its "out".
     QDir dir;
     if (!dir.mkpath(folders.imageFolder) || !dir.mkpath(QDir(folders.imageFolder).filePath(QStringLiteral("out")))) {

@@ -203,6 +203,7 @@ private:
     // gone) is logged and shown, and stops the creation.
     Status releaseBeforeLeaving();
     Result<Folders> drawFolders(const QDateTime &now);
+    Result<Folders> newRecordFolders(const QDateTime &now);
     Result<QString> nativeFolder(const QString &root, const QString &stored) const;
     Status makeFolders(const Folders &folders);
     Result<qlonglong> insertNew(const QString &name, bool lock, PatientRecord &form, const QString &givenNumber = {});
