@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/StationSteps.h"
+#include "window/CaptureHooks.h"
 #include "window/WindowPhases.h"
-#include "window/features/capture/CaptureHooks.h"
 
 namespace sd {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "window/ShownExaminationCapture.h"
-#include "window/features/capture/CaptureHooks.h"
 #include "capture/CaptureSettings.h"
+#include "window/CaptureHooks.h"
+#include "window/ShownExaminationCapture.h"
 
 #include <QObject>
 #include <QPointer>
