@@ -1,10 +1,8 @@
 #include "window/features/worklist/TRegWorkListForm.h"
 
-#include "app/DbProcedures.h"
 #include "app/Messages.h"
 #include "app/WidgetNames.h"
-#include "flow/WorklistProposal.h"
-#include "flow/WorklistRepository.h"
+#include "flow/WorklistRegistration.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,8 +28,7 @@ const QDate unknownBirth(1900, 1, 1);
 
 TRegWorkListForm::TRegWorkListForm(DbConnection &connection, QWidget *parent)
     : QDialog(parent)
-    , m_connection(connection)
-    , m_repository(std::make_unique<WorklistRepository>(connection))
+    , m_registration(std::make_unique<WorklistRegistration>(connection))
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("TRegWorkListForm"));
@@ -143,7 +140,7 @@ QLineEdit *TRegWorkListForm::line(const QString &name, const QString &caption)
 
 void TRegWorkListForm::setInspectionFolder(const QString &folder)
 {
-    m_repository->setInspectionFolder(folder);
+    m_registration->setInspectionFolder(folder);
 }
 
 void TRegWorkListForm::setRooms(const QStringList &rooms)
@@ -203,80 +200,81 @@ void TRegWorkListForm::showEvent(QShowEvent *event)
     QueryClick();
 }
 
-bool TRegWorkListForm::reportFailure(const Error &error, const QString &what)
+const QList<WorklistEntry> &TRegWorkListForm::rows() const
+{
+    return m_registration->rows();
+}
+
+qlonglong TRegWorkListForm::chosenEid() const
+{
+    return m_registration->chosenEid();
+}
+
+QDate TRegWorkListForm::listedDay() const
+{
+    return m_registrationDate->date();
+}
+
+QString TRegWorkListForm::listedRoom() const
+{
+    return m_room->currentText().trimmed();
+}
+
+void TRegWorkListForm::reportFailure(const Error &error, const QString &what)
 {
     Messages::warning(what + QStringLiteral("\r\n") + error.userText(), title, this);
-    return false;
 }
 
 void TRegWorkListForm::RegClick()
 {
-    WorklistEntry entry = entryFromBoxes();
-    entry.Forename = registeredForename(entry.Forename, entry.Surname);
-    const Result<qlonglong> added = DbProcedures::sp_RetToWorkList(m_connection, entry);
-    if (!added) {
-        reportFailure(added.error(), QStringLiteral("登记失败"));
-        return;
-    }
-    QueryClick();
+    const Status registered = m_registration->registerEntry(entryFromBoxes(), listedDay(), listedRoom());
+    if (!registered)
+        reportFailure(registered.error(), QStringLiteral("登记失败"));
+    showRows();
 }
 
 void TRegWorkListForm::ModifyClick()
 {
-    if (m_chosen <= 0)
+    if (chosenEid() <= 0)
         return;
-    WorklistEntry entry = entryFromBoxes();
-    entry.Forename = registeredForename(entry.Forename, entry.Surname);
-    entry.eid = m_chosen;
-    const Result<int> changed = m_repository->update(entry);
-    if (!changed) {
+    const Result<bool> changed = m_registration->modifyChosen(entryFromBoxes(), listedDay(), listedRoom());
+    if (!changed)
         reportFailure(changed.error(), QStringLiteral("修改失败"));
-        return;
-    }
-    if (changed.value() == 0)
+    else if (!changed.value())
         Messages::warning(QStringLiteral("该登记已被其它工作站删除,没有修改"), title, this);
-    QueryClick();
+    showRows();
 }
 
 void TRegWorkListForm::DeleteClick()
 {
-    if (m_chosen <= 0)
+    if (chosenEid() <= 0)
         return;
-    QString name;
-    for (const WorklistEntry &row : std::as_const(m_rows)) {
-        if (row.eid == m_chosen)
-            name = row.Surname.isEmpty() ? row.Forename : row.Surname;
-    }
+    const WorklistEntry chosen = m_registration->chosen();
+    const QString name = chosen.Surname.isEmpty() ? chosen.Forename : chosen.Surname;
     if (!Messages::question(QStringLiteral("确定删除 %1 的登记吗?").arg(name), title, true, this))
         return;
-    const Result<int> removed = m_repository->remove(m_chosen);
-    if (!removed) {
+    const Result<bool> removed = m_registration->removeChosen(listedDay(), listedRoom());
+    if (!removed)
         reportFailure(removed.error(), QStringLiteral("删除失败"));
-        return;
-    }
-    QueryClick();
+    showRows();
 }
 
 void TRegWorkListForm::QueryClick()
 {
-    const Result<QList<WorklistEntry>> listed = m_repository->listDay(m_registrationDate->date(), m_room->currentText().trimmed());
-    if (!listed) {
+    const Status listed = m_registration->query(listedDay(), listedRoom());
+    if (!listed)
         reportFailure(listed.error(), QStringLiteral("查询失败"));
-        return;
-    }
-    m_rows = listed.value();
-    m_chosen = 0;
     showRows();
-    refreshButtons();
 }
 
 void TRegWorkListForm::showRows()
 {
     const QSignalBlocker quiet(m_grid);
+    const QList<WorklistEntry> &listed = rows();
     m_grid->clearContents();
-    m_grid->setRowCount(int(m_rows.size()));
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const WorklistEntry &entry = m_rows.at(row);
+    m_grid->setRowCount(int(listed.size()));
+    for (int row = 0; row < listed.size(); ++row) {
+        const WorklistEntry &entry = listed.at(row);
         const QStringList cells{QString::number(entry.eid), entry.AccessionNumber, entry.PatientID, entry.Surname,
                                 entry.Forename, entry.Sex, entry.DateOfBirth, entry.ReferringPhysician,
                                 entry.PerformingPhysician, entry.Modality,
@@ -285,25 +283,26 @@ void TRegWorkListForm::showRows()
         for (int column = 0; column < cells.size(); ++column)
             m_grid->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }
+    m_grid->resizeColumnsToContents();
     m_grid->setCurrentCell(-1, -1);
     m_grid->clearSelection();
+    refreshButtons();
 }
 
 void TRegWorkListForm::choose(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (!m_registration->choose(row))
         return;
-    m_chosen = m_rows.at(row).eid;
     const QDate day = m_registrationDate->date();
-    setEntry(m_rows.at(row));
+    setEntry(m_registration->chosen());
     m_registrationDate->setDate(day); // the list stays the listed day
     refreshButtons();
 }
 
 void TRegWorkListForm::refreshButtons()
 {
-    m_modify->setEnabled(m_chosen > 0);
-    m_delete->setEnabled(m_chosen > 0);
+    m_modify->setEnabled(chosenEid() > 0);
+    m_delete->setEnabled(chosenEid() > 0);
 }
 
 } // namespace sd

@@ -17,14 +17,15 @@ class QTableWidget;
 namespace sd {
 
 class DbConnection;
-class WorklistRepository;
+class WorklistRegistration;
 
 // "设备登记(WorkList)": the worklist entry of the shown examination in boxes, the day's
 // entries of the room in a grid, and "登记" (a new entry from the boxes), "修改" (the
 // chosen row takes the boxes' values; disabled until a row is chosen), "删除" (the
-// chosen row), "查询" (the registration date's entries of the room) and "退出". Choosing a
-// row shows its values in the boxes. A Latin name box left empty registers the name in
-// upper-case Hanyu Pinyin. Database failures are shown and leave the boxes as they are.
+// chosen row, after asking), "查询" (the registration date's entries of the room) and
+// "退出". Choosing a row shows its values in the boxes. Thin: WorklistRegistration
+// decides; the form shows its rows and reports its failures, which leave the boxes as
+// they are.
 class TRegWorkListForm : public QDialog
 {
     Q_OBJECT
@@ -53,9 +54,9 @@ public:
 
     QTableWidget *grid() const { return m_grid; }
     // The rows as listed.
-    const QList<WorklistEntry> &rows() const { return m_rows; }
+    const QList<WorklistEntry> &rows() const;
     // The row chosen (its eid), 0 when none.
-    qlonglong chosenEid() const { return m_chosen; }
+    qlonglong chosenEid() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,13 +66,12 @@ private:
     void showRows();
     void choose(int row);
     void refreshButtons();
-    bool reportFailure(const Error &error, const QString &what);
+    void reportFailure(const Error &error, const QString &what);
+    QDate listedDay() const;
+    QString listedRoom() const;
 
-    DbConnection &m_connection;
-    std::unique_ptr<WorklistRepository> m_repository;
+    std::unique_ptr<WorklistRegistration> m_registration;
     std::function<QDateTime()> m_clock;
-    QList<WorklistEntry> m_rows;
-    qlonglong m_chosen = 0;
 
     QLineEdit *m_accession = nullptr;
     QLineEdit *m_patientId = nullptr;
