@@ -46,7 +46,9 @@ QList<AuxiliaryPrograms::LoginProgram> AuxiliaryPrograms::atLogin(const StartupS
     const QDir folder(stationFolder);
     QList<LoginProgram> programs;
     if (settings.value(requestFormKeys().startWorkListMode))
-        programs.append({QStringLiteral("工作列表服务"), folder.filePath(QStringLiteral("DcmTool/MWL_US")), {}});
+        // The worklist service reads its "MWL_US.ini" and the station's log from there.
+        programs.append({QStringLiteral("工作列表服务"), folder.filePath(QStringLiteral("DcmTool/MWL_US")),
+                         {QStringLiteral("--station"), folder.absolutePath()}});
     // The file-transfer service is started by its link when a connection is refused.
     if (settings.value(hospitalInterfaceKeys().openDicom))
         // The receiver is told its station: it reads the settings, the database link and

@@ -36,7 +36,8 @@ struct LoginProgram
 };
 
 // The programs the settings ask to start at login, in order: the worklist service
-// ("DcmTool/MWL_US", "/config/pacs" "B_StartWorkListMOde"), the DICOM receiver
+// ("DcmTool/MWL_US", "/config/pacs" "B_StartWorkListMOde", given "--station" and the
+// station folder; sonodesk-worklist is installed there), the DICOM receiver
 // ("DcmTool/SaveFile", "/config/pacs" "opendicom", given "--station" and the station
 // folder; sonodesk-dicomrecv is installed there) and the network monitor
 // ("/config/Net" "S_NetMontorPath" when "B_NetMontor"; a relative path lies in the

@@ -2,7 +2,9 @@
 
 #include "app/DbConnection.h"
 #include "app/DbTransaction.h"
+#include "app/SqlDialect.h"
 #include "app/SqlStatement.h"
+#include "app/WorklistEntry.h"
 
 namespace sd::DbProcedures {
 
@@ -102,6 +104,38 @@ Result<QString> sp_tmpCap_Add_update(DbConnection &connection, const QString &tm
     if (Status committed = transaction.commit(); !committed)
         return committed.error();
     return tmpAccnu;
+}
+
+Result<qlonglong> sp_RetToWorkList(DbConnection &connection, const WorklistEntry &entry)
+{
+    const QList<QPair<QString, QString>> texts = worklistTexts(entry);
+    if (Status fits = checkWorklistWidths(entry, QStringLiteral("sp_RetToWorkList")); !fits)
+        return fits.error();
+    QStringList columns;
+    QStringList values;
+    for (const auto &text : texts) {
+        columns.append(text.first);
+        values.append(QLatin1Char(':') + text.first);
+    }
+    DbTransaction transaction(connection);
+    if (!transaction.began())
+        return transaction.began().error();
+    SqlStatement insert(connection, QStringLiteral("sp_RetToWorkList"),
+                        QStringLiteral("INSERT INTO ExamsScheduled (%1, ExamDateAndTime) VALUES (%2, :ExamDateAndTime)")
+                                .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))
+                            + SqlDialect::returning(QStringLiteral("eid")));
+    for (const auto &[column, value] : texts)
+        insert.bindText(column, value);
+    insert.bindDate(QStringLiteral("ExamDateAndTime"), entry.ExamDateAndTime);
+    if (Status ran = insert.exec(); !ran)
+        return ran.error();
+    if (!insert.next())
+        return makeError(ErrorCode::DbQueryFailed, QStringLiteral("sp_RetToWorkList: no eid returned"));
+    const qlonglong eid = insert.integer64(QStringLiteral("eid"));
+    insert.query().finish(); // SQLite commits only once the statement is done
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return eid;
 }
 
 } // namespace sd::DbProcedures

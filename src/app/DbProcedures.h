@@ -8,6 +8,7 @@
 namespace sd {
 
 class DbConnection;
+struct WorklistEntry;
 
 // The stored procedures the station calls, as C++ functions on the main connection,
 // each one transaction, named after the procedure.
@@ -46,6 +47,12 @@ Result<QString> sp_tmpCap_Add_update(DbConnection &connection, const QString &tm
 // (state 2) is decided by this count: of two stations that take the same one at the
 // same moment, only one changes it (a NULL state counts as not examined).
 Result<int> sp_ChangeDengJiState(DbConnection &connection, const QString &accnu, int state);
+
+// Adds entry to the DICOM worklist (`ExamsScheduled`) as a new row from its values
+// (its eid is ignored) and returns the new row's eid. A name or number longer than its
+// column is refused (InvalidArgument naming the column) rather than cut or left to the
+// back end, so that both back ends store the same entry or none.
+Result<qlonglong> sp_RetToWorkList(DbConnection &connection, const WorklistEntry &entry);
 
 } // namespace DbProcedures
 

@@ -526,6 +526,21 @@ QStringList columnNames(const QString &name)
     return names;
 }
 
+int textWidth(const QString &name, const QString &column)
+{
+    for (const Table &table : tables) {
+        if (QString::fromUtf8(table.name).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const auto &entry : parseColumns(table.columns)) {
+            const QString type = entry.second;
+            if (entry.first.compare(column, Qt::CaseInsensitive) == 0
+                && (type.startsWith(QLatin1Char('S')) || type.startsWith(QLatin1Char('A'))))
+                return type.mid(1).toInt();
+        }
+    }
+    return 0;
+}
+
 Result<int> version(DbConnection &connection)
 {
     Result<bool> present = exists(connection, QStringLiteral("table"), QStringLiteral("sd_schema_version"));

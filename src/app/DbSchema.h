@@ -56,6 +56,9 @@ QStringList tableNames();
 QStringList viewNames();
 // Columns of one table or view as defined (mixed case).
 QStringList columnNames(const QString &table);
+// The width of a text column (n of its type, in characters); 0 for a column that is not
+// bounded text or not defined.
+int textWidth(const QString &table, const QString &column);
 
 } // namespace DbSchema
 

@@ -21,6 +21,7 @@
 #include "window/features/todaylist/TodayListFeature.h"
 #include "window/features/triggers/TriggersFeature.h"
 #include "window/features/users/UsersFeature.h"
+#include "window/features/worklist/WorklistFeature.h"
 
 namespace sd {
 
@@ -43,6 +44,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<PrintSetupFeature>());
     features.push_back(std::make_unique<PrintingFeature>());
     features.push_back(std::make_unique<RegistrationFeature>());
+    features.push_back(std::make_unique<WorklistFeature>());
     features.push_back(std::make_unique<ReportStatesFeature>());
     features.push_back(std::make_unique<HisFeature>());
     features.push_back(std::make_unique<CaptureFeature>());

@@ -124,6 +124,14 @@ void tst_RightsGuard::programsAtLogin_data()
     QTest::newRow("dicom receiver installed: started with its station folder")
         << QStringLiteral("<pacs opendicom=\"1\"/>") + fileTransferOff << QStringList{QStringLiteral("DcmTool/SaveFile")}
         << QStringList() << QStringList{QStringLiteral("DcmTool/SaveFile --station {station}")};
+    QTest::newRow("worklist service installed and on: started with its station folder")
+        << QStringLiteral("<pacs B_StartWorkListMOde=\"1\"/>") + fileTransferOff << QStringList{QStringLiteral("DcmTool/MWL_US")}
+        << QStringList() << QStringList{QStringLiteral("DcmTool/MWL_US --station {station}")};
+    QTest::newRow("worklist service installed, switched off")
+        << fileTransferOff << QStringList{QStringLiteral("DcmTool/MWL_US")} << QStringList() << QStringList();
+    QTest::newRow("worklist service already running")
+        << QStringLiteral("<pacs B_StartWorkListMOde=\"1\"/>") + fileTransferOff << QStringList{QStringLiteral("DcmTool/MWL_US")}
+        << QStringList{QStringLiteral("DcmTool/MWL_US")} << QStringList();
 }
 
 void tst_RightsGuard::programsAtLogin()
