@@ -193,71 +193,73 @@ Result<HjToPatientOutcome> sp_HjTo_Patient(DbConnection &connection, const HjToP
             outcome.holderRoom = holder.text(QStringLiteral("roomName")).trimmed();
         return outcome;
     }
-    SqlStatement entry(connection, QStringLiteral("sp_HjTo_Patient entry"),
-                       QStringLiteral("SELECT * FROM Queue_ZiDuiLie WHERE ZDLID = :zdlid"));
-    entry.bind(QStringLiteral("zdlid"), request.uZdlid);
-    if (Status ran = entry.exec(); !ran)
-        return ran.error();
-    if (!entry.next())
-        return makeError(ErrorCode::DbQueryFailed, QStringLiteral("sp_HjTo_Patient: entry %1 vanished").arg(request.uZdlid));
-    const QueueNumberKind kind = QueueNumberKind::decide(entry.text(QStringLiteral("menzhenhao")),
-                                                         entry.text(QStringLiteral("ZhuYuanHao")),
-                                                         entry.text(QStringLiteral("DangAnHao")));
-    QString menzhennum;
-    QString zhuyuannum;
-    QString tiJianNum;
-    if (kind.numberClass == QLatin1String("体检号"))
-        tiJianNum = kind.number;
-    else if (kind.numberClass == QLatin1String("住院号"))
-        zhuyuannum = kind.number;
-    else
-        menzhennum = kind.number;
-    if (kind.numberClass.isEmpty() && !kind.number.isEmpty())
-        zhuyuannum = entry.text(QStringLiteral("ZhuYuanHao")).trimmed();
-    SqlStatement insert(
-        connection, QStringLiteral("sp_HjTo_Patient insert"),
-        QStringLiteral("INSERT INTO patient (csid, name, sex, age, ageunit, songjianpart, shenqingdoc, bednum, jianchapart, "
-                       "linchuanzhenduan, telnum, dizhi, idCard, shebalhao, HisItemId, patientsource, menzhennum, "
-                       "zhuyuannum, tiJianNum, jianchadoc, baogaodoc, WorkRoomName, rep_format, imagepath, "
-                       "capReportstatus, WeriteReportStatus, baogaoriqi, baogaoshijian, LastEditRoom, LastEditDate, "
-                       "lock, imagenum, PrintedCount) VALUES (:csid, :name, :sex, :age, :ageunit, :dept, :reqdoc, :bed, "
-                       ":part, :diagnosis, :phone, :address, :idcard, :insurance, :items, :source, :menzhen, :zhuyuan, "
-                       ":tijian, :doctor, :baogaodoc, :room, :format, :imagepath, :cap, :write, :now, :now, :room, :now, "
-                       "0, 0, 0)")
-            + SqlDialect::returning(QStringLiteral("id")));
-    auto value = [&entry](const char *column) { return entry.text(QString::fromLatin1(column)).trimmed(); };
-    insert.bindText(QStringLiteral("csid"), request.uaccnu)
-        .bindText(QStringLiteral("name"), value("PatientName"))
-        .bindText(QStringLiteral("sex"), value("sex"))
-        .bindText(QStringLiteral("age"), value("age"))
-        .bindText(QStringLiteral("ageunit"), value("ageunit"))
-        .bindText(QStringLiteral("dept"), value("LinChuang_Keshi"))
-        .bindText(QStringLiteral("reqdoc"), value("linchuang_Doctor"))
-        .bindText(QStringLiteral("bed"), value("Bed_Hao"))
-        .bindText(QStringLiteral("part"), value("CheckPart"))
-        .bindText(QStringLiteral("diagnosis"), value("LinChuang_ZhengDuan"))
-        .bindText(QStringLiteral("phone"), value("LianXiFangShi"))
-        .bindText(QStringLiteral("address"), value("address"))
-        .bindText(QStringLiteral("idcard"), value("idcardNo"))
-        .bindText(QStringLiteral("insurance"), value("ybkh"))
-        .bindText(QStringLiteral("items"), value("itemCodes"))
-        .bindText(QStringLiteral("source"), kind.source)
-        .bindText(QStringLiteral("menzhen"), menzhennum)
-        .bindText(QStringLiteral("zhuyuan"), zhuyuannum)
-        .bindText(QStringLiteral("tijian"), tiJianNum)
-        .bindText(QStringLiteral("doctor"), request.doctor)
-        .bindText(QStringLiteral("baogaodoc"), request.baogaodoc)
-        .bindText(QStringLiteral("room"), request.WorkRoomName)
-        .bindText(QStringLiteral("format"), request.rep_format)
-        .bindText(QStringLiteral("imagepath"), request.imagepath)
-        .bind(QStringLiteral("cap"), request.capReportstatus)
-        .bind(QStringLiteral("write"), request.WeriteReportStatus)
-        .bindText(QStringLiteral("now"), now);
-    if (Status ran = insert.exec(); !ran)
-        return ran.error();
-    if (!insert.next())
-        return makeError(ErrorCode::DbQueryFailed, QStringLiteral("sp_HjTo_Patient: no id returned"));
-    outcome.patientId = insert.integer64(QStringLiteral("id"));
+    {
+        SqlStatement entry(connection, QStringLiteral("sp_HjTo_Patient entry"),
+                           QStringLiteral("SELECT * FROM Queue_ZiDuiLie WHERE ZDLID = :zdlid"));
+        entry.bind(QStringLiteral("zdlid"), request.uZdlid);
+        if (Status ran = entry.exec(); !ran)
+            return ran.error();
+        if (!entry.next())
+            return makeError(ErrorCode::DbQueryFailed, QStringLiteral("sp_HjTo_Patient: entry %1 vanished").arg(request.uZdlid));
+        const QueueNumberKind kind = QueueNumberKind::decide(entry.text(QStringLiteral("menzhenhao")),
+                                                             entry.text(QStringLiteral("ZhuYuanHao")),
+                                                             entry.text(QStringLiteral("DangAnHao")));
+        QString menzhennum;
+        QString zhuyuannum;
+        QString tiJianNum;
+        if (kind.numberClass == QStringLiteral("体检号"))
+            tiJianNum = kind.number;
+        else if (kind.numberClass == QStringLiteral("住院号"))
+            zhuyuannum = kind.number;
+        else
+            menzhennum = kind.number;
+        if (kind.numberClass.isEmpty() && !kind.number.isEmpty())
+            zhuyuannum = entry.text(QStringLiteral("ZhuYuanHao")).trimmed();
+        SqlStatement insert(
+            connection, QStringLiteral("sp_HjTo_Patient insert"),
+            QStringLiteral("INSERT INTO patient (csid, name, sex, age, ageunit, songjianpart, shenqingdoc, bednum, jianchapart, "
+                           "linchuanzhenduan, telnum, dizhi, idCard, shebalhao, HisItemId, patientsource, menzhennum, "
+                           "zhuyuannum, tiJianNum, jianchadoc, baogaodoc, WorkRoomName, rep_format, imagepath, "
+                           "capReportstatus, WeriteReportStatus, baogaoriqi, baogaoshijian, LastEditRoom, LastEditDate, "
+                           "lock, imagenum, PrintedCount) VALUES (:csid, :name, :sex, :age, :ageunit, :dept, :reqdoc, :bed, "
+                           ":part, :diagnosis, :phone, :address, :idcard, :insurance, :items, :source, :menzhen, :zhuyuan, "
+                           ":tijian, :doctor, :baogaodoc, :room, :format, :imagepath, :cap, :write, :now, :now, :room, :now, "
+                           "0, 0, 0)")
+                + SqlDialect::returning(QStringLiteral("id")));
+        auto value = [&entry](const char *column) { return entry.text(QString::fromLatin1(column)).trimmed(); };
+        insert.bindText(QStringLiteral("csid"), request.uaccnu)
+            .bindText(QStringLiteral("name"), value("PatientName"))
+            .bindText(QStringLiteral("sex"), value("sex"))
+            .bindText(QStringLiteral("age"), value("age"))
+            .bindText(QStringLiteral("ageunit"), value("ageunit"))
+            .bindText(QStringLiteral("dept"), value("LinChuang_Keshi"))
+            .bindText(QStringLiteral("reqdoc"), value("linchuang_Doctor"))
+            .bindText(QStringLiteral("bed"), value("Bed_Hao"))
+            .bindText(QStringLiteral("part"), value("CheckPart"))
+            .bindText(QStringLiteral("diagnosis"), value("LinChuang_ZhengDuan"))
+            .bindText(QStringLiteral("phone"), value("LianXiFangShi"))
+            .bindText(QStringLiteral("address"), value("address"))
+            .bindText(QStringLiteral("idcard"), value("idcardNo"))
+            .bindText(QStringLiteral("insurance"), value("ybkh"))
+            .bindText(QStringLiteral("items"), value("itemCodes"))
+            .bindText(QStringLiteral("source"), kind.source)
+            .bindText(QStringLiteral("menzhen"), menzhennum)
+            .bindText(QStringLiteral("zhuyuan"), zhuyuannum)
+            .bindText(QStringLiteral("tijian"), tiJianNum)
+            .bindText(QStringLiteral("doctor"), request.doctor)
+            .bindText(QStringLiteral("baogaodoc"), request.baogaodoc)
+            .bindText(QStringLiteral("room"), request.WorkRoomName)
+            .bindText(QStringLiteral("format"), request.rep_format)
+            .bindText(QStringLiteral("imagepath"), request.imagepath)
+            .bind(QStringLiteral("cap"), request.capReportstatus)
+            .bind(QStringLiteral("write"), request.WeriteReportStatus)
+            .bindText(QStringLiteral("now"), now);
+        if (Status ran = insert.exec(); !ran)
+            return ran.error();
+        if (!insert.next())
+            return makeError(ErrorCode::DbQueryFailed, QStringLiteral("sp_HjTo_Patient: no id returned"));
+        outcome.patientId = insert.integer64(QStringLiteral("id"));
+    }
     if (Status committed = transaction.commit(); !committed)
         return committed.error();
     return outcome;

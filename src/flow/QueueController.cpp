@@ -237,12 +237,12 @@ void QueueController::changeState(const QString &action, int zdlid)
     QString state = action;
     int hjstate = 0;
     int room = m_room.roomid;
-    if (action == QLatin1String("受理")) {
+    if (action == QStringLiteral("受理")) {
         hjstate = 2;
-    } else if (action == QLatin1String("删除")) {
+    } else if (action == QStringLiteral("删除")) {
         hjstate = 2;
         room = 0;
-    } else if (action == QLatin1String("排队") || action == QLatin1String("排队中")) {
+    } else if (action == QStringLiteral("排队") || action == QStringLiteral("排队中")) {
         state = QStringLiteral("排队中");
         room = -1;
     }

@@ -267,7 +267,7 @@ Result<QueueTable> QueueRepository::list(QueueList which, const QueueListFilter 
         QVariantList row;
         for (int i = 0; i < table.columns.size(); ++i) {
             QVariant value = statement.query().value(i);
-            if (table.columns.at(i) == QLatin1String("登记时间") || table.columns.at(i) == QLatin1String("LastEditDate")) {
+            if (table.columns.at(i) == QStringLiteral("登记时间") || table.columns.at(i) == QLatin1String("LastEditDate")) {
                 const QDateTime when = SqlDialect::toDateTime(value);
                 value = when.isValid() ? QVariant(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
             }
@@ -354,7 +354,7 @@ Status QueueRepository::changeState(int zdlid, const QString &state, int hjstate
     Result<int> changed = DbProcedures::sp_Queue_Change_PaiDuiStatus(m_connection, state, zdlid);
     if (!changed)
         return changed.error();
-    if (state == QLatin1String("受理")) {
+    if (state == QStringLiteral("受理")) {
         SqlStatement stamp(m_connection, QStringLiteral("queue acceptedAt"),
                            QStringLiteral("UPDATE Queue_ZiDuiLie SET LastEditDate = :now WHERE ZDLID = :id"));
         stamp.bindText(QStringLiteral("now"), SqlDialect::dateText(QDateTime::currentDateTime())).bind(QStringLiteral("id"), zdlid);
