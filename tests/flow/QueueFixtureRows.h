@@ -66,3 +66,5 @@ inline bool addEntry(sd::DbConnection &db, const Entry &e)
 }
 
 } // namespace queuefixture
+
+Q_DECLARE_METATYPE(queuefixture::Entry)
