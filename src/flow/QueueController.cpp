@@ -51,6 +51,30 @@ Status QueueController::bindRoom(const QString &siteName)
     return {};
 }
 
+QStringList QueueController::queueNames()
+{
+    Result<QStringList> names = m_repository.queueNames();
+    if (!names) {
+        report(names.error(), QStringLiteral("队列"));
+        return {};
+    }
+    return names.value();
+}
+
+QString QueueController::roomQueueName()
+{
+    if (m_room.dlid < 0)
+        return {};
+    return m_repository.queueNameById(m_room.dlid).valueOr({});
+}
+
+QString QueueController::roomStatus()
+{
+    if (m_room.roomid < 0)
+        return {};
+    return m_repository.roomStatus(m_room.roomid).valueOr({});
+}
+
 QueueListFilter QueueController::filter() const
 {
     QueueListFilter filter;

@@ -48,6 +48,13 @@ public:
     // Window creation: the public room and the room of siteName.
     Status bindRoom(const QString &siteName);
     const TQeueRoom &room() const { return m_room; }
+    QueueRepository &repository() { return m_repository; }
+    // The queue names for the queue box and the name of the room's own queue (failures
+    // are reported; the box then stays empty).
+    QStringList queueNames();
+    QString roomQueueName();
+    // The room's status ("忙碌" / "空闲").
+    QString roomStatus();
     int publicRoomId() const { return m_publicRoomId; }
 
     // "刷新": the four lists; left as they were when the room has no queue and none is

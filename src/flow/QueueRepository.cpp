@@ -491,6 +491,14 @@ Result<QVariantMap> QueueRepository::entryValues(int zdlid)
     return values;
 }
 
+Status QueueRepository::bindRecordImages(const QString &csid, const QString &subImagePath)
+{
+    SqlStatement statement(m_connection, QStringLiteral("queue bindRecordImages"),
+                           QStringLiteral("UPDATE patient SET imagepath = :path WHERE csid = :csid"));
+    statement.bindText(QStringLiteral("path"), subImagePath).bindText(QStringLiteral("csid"), csid);
+    return inTransaction(m_connection, statement);
+}
+
 Result<int> QueueRepository::setRoomStatus(int roomId, const QString &status)
 {
     DbTransaction transaction(m_connection);

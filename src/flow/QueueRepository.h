@@ -123,6 +123,9 @@ public:
     // The entry's row (Queue_ZiDuiLie) by lower-case column name; empty when none.
     Result<QVariantMap> entryValues(int zdlid);
 
+    // "载入基本信息到病例": the record numbered csid takes the entry's image folder.
+    Status bindRecordImages(const QString &csid, const QString &subImagePath);
+
     // Busy ("忙碌") or idle ("空闲"), of the room by its id.
     Result<int> setRoomStatus(int roomId, const QString &status);
     Result<QString> roomStatus(int roomId);
