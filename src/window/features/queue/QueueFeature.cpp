@@ -64,8 +64,11 @@ void QueueFeature::attach(FeatureContext &context)
     m_callScreen->setPeer(settings.read(keys.callScreenIp), settings.read(keys.callPort).valueOr(keys.callPort.fallback()));
     if (QLabel *pane = mainWindow.statusPanes()->callSystem)
         QObject::connect(m_callScreen, &CallScreenClient::statusText, pane, &QLabel::setText);
-    QObject::connect(m_callScreen, &CallScreenClient::connectFailed, &mainWindow,
-                     [window = &mainWindow] { Messages::warning(CallScreenClient::connectFailedMessage(), QStringLiteral("提示"), window); });
+    // Queued: the box's modal loop must not run inside the socket's own error signal.
+    QObject::connect(
+        m_callScreen, &CallScreenClient::connectFailed, &mainWindow,
+        [window = &mainWindow] { Messages::warning(CallScreenClient::connectFailedMessage(), QStringLiteral("提示"), window); },
+        Qt::QueuedConnection);
     m_callScreen->start(settings.read(keys.useCallSystem));
     m_doorScreen = new DoorScreenClient(station.log(), &mainWindow);
     m_doorScreen->start(settings.read(keys.useRoomScreen), settings.read(keys.roomScreenIp),
@@ -115,6 +118,8 @@ void QueueFeature::attach(FeatureContext &context)
     });
 
     // Message 1126: the registration list at the registration the calling program names.
+    // Queued: the list is modal, and a modal loop inside the hub's read would outlive the
+    // sender's connection (a calling program posts and disconnects at once).
     QPointer<RegistrationWiring> registration = context.find<RegistrationWiring>();
     QObject::connect(&mainWindow, &Tmainform::jiaoHaoMessage, m_controller, [registration, &station](const QString &payload) {
         const qlonglong id = registrationId(payload);
@@ -124,7 +129,7 @@ void QueueFeature::attach(FeatureContext &context)
         }
         if (registration)
             registration->showRegistrationList(id);
-    });
+    }, Qt::QueuedConnection);
 }
 
 TQueueFrom *QueueFeature::window()

@@ -181,7 +181,9 @@ bool QueueWiring::loadEntry(int zdlid)
     }
     const QString subImagePath = value("subImagePath");
     if (subImagePath.isEmpty()) {
-        Messages::information(QStringLiteral("基本信息已载入；该排队病人没有图像目录"));
+        // No folder of its own: the record keeps its folder (an empty path would cut the
+        // record off from its pictures).
+        m_station.log().add(title, QStringLiteral("排队病人 %1 没有图像目录，病例保留自己的图像目录").arg(zdlid));
         return true;
     }
     // The record takes the entry's image folder: saved with the loaded values, bound,
