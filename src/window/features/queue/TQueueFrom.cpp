@@ -451,6 +451,7 @@ void TQueueFrom::fillGrid(QueueList which)
     const QueueTable &table = m_controller.table(which);
     const int previous = m_controller.current();
     model->clear();
+    model->setSortRole(Qt::UserRole);
     model->setColumnCount(int(table.columns.size()));
     for (int column = 0; column < table.columns.size(); ++column) {
         QString caption = table.columns.at(column);
@@ -473,6 +474,10 @@ void TQueueFrom::fillGrid(QueueList which)
         }
         for (int column = 0; column < values.size(); ++column) {
             auto *item = new QStandardItem(values.at(column).toString());
+            // A title click sorts numbers as numbers (queue number 10 after 9).
+            bool number = false;
+            const qlonglong value = values.at(column).toString().trimmed().toLongLong(&number);
+            item->setData(number ? QVariant(value) : QVariant(values.at(column).toString()), Qt::UserRole);
             item->setBackground(background);
             item->setForeground(foreground);
             const QString name = table.columns.at(column);
