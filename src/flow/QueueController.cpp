@@ -96,7 +96,8 @@ bool QueueController::reloadWaiting()
         return false;
     }
     chosen.queueId = queue.value() >= 0 ? queue.value() : m_room.dlid;
-    if (chosen.queueId < 0 && !(m_options.notLimited && m_room.roomid >= 0))
+    // A room without a queue and no queue chosen: the lists stay as they were.
+    if (chosen.queueId < 0)
         return false;
     Result<std::optional<int>> level = m_repository.emergencyLevel();
     if (!level) {
