@@ -74,7 +74,11 @@ const Table tables[] = {
      "zhuanZhenState:N,PatientName:S255,sex:S50,age:S50,ageunit:S50,PatientFrom:S50,CheckPart:S255,"
      "statTime:D,IsPred:N,Doctor:S50,PDStatite:S50,FullHisNo:S50,moneyS:S50,LinChuang_ZhengDuan:S255,"
      "linchuang_Doctor:S50,DangAnHao:S50,ZhuYuanHao:S50,Bed_Hao:S50,LianXiFangShi:S100,items:S2000,"
-     "LastEditDate:D"},
+     "LastEditDate:D,"
+     // The room the desk assigned (NULL: the public room) and the patient's values that
+     // "载入基本信息到病例" and the arrival's record read (version 11).
+     "roomid:N,menzhenhao:S50,LinChuang_Keshi:S100,address:S255,idcardNo:S50,ybkh:S50,itemCodes:S255,"
+     "patientGuid:S64,studyGuid:S64"},
     {"queue_WorkLister_BeiZhu", "orderid:S20,speakstr:S255"},
     {"ShenQingDan", "sqdid:S50,sqdFileName:S255"},
     {"ExamsScheduled",
@@ -154,14 +158,19 @@ QList<View> views()
          QStringLiteral("SELECT d.id AS ID, d.工号, d.姓名, r.RoleName AS 类别, d.密码, d.SecondPwd, d.roleid, "
                         "d.Bdisplay, d.displayIndex, d.Logined, d.输入法")
              + rights + QStringLiteral(" FROM csdoctor d LEFT JOIN usis_role r ON r.roleId = d.roleid")},
+        // roomid/roomName: the room the desk assigned, the public room ("公共诊室") when
+        // none was; LastHjroom: the room that holds the entry (lastRoomId), version 11.
         {"queue_duiLieingView",
          QStringLiteral(
              "SELECT z.ZDLID AS zdlid, z.PaiDuiHao, z.PatientName, z.sex, z.age, z.ageunit, z.PatientFrom, "
-             "z.hjstate, z.beizhu, z.CheckPart, r.roomName AS LastHjroom, r.roomName, r.roomid, z.yxid, "
-             "z.statTime, y.yxjName, y.youxianji, z.IsPred, z.dlid, q.dlname AS DLName, z.Doctor, z.PDStatite, "
+             "z.hjstate, z.beizhu, z.CheckPart, h.roomName AS LastHjroom, a.roomName, "
+             "COALESCE(z.roomid, (SELECT min(p.roomid) FROM Queue_Room p WHERE p.roomName = '公共诊室'), -1) AS roomid, "
+             "z.yxid, z.statTime, y.yxjName, y.youxianji, z.IsPred, z.dlid, q.dlname AS DLName, z.Doctor, z.PDStatite, "
              "z.FullHisNo, z.moneyS, z.LinChuang_ZhengDuan, z.linchuang_Doctor, z.DangAnHao, z.ZhuYuanHao, "
              "z.Bed_Hao, z.LianXiFangShi, z.items, z.LastEditDate, z.lastRoomId "
-             "FROM Queue_ZiDuiLie z LEFT JOIN Queue_Room r ON r.roomid = z.lastRoomId "
+             "FROM Queue_ZiDuiLie z LEFT JOIN Queue_Room h ON h.roomid = z.lastRoomId "
+             "LEFT JOIN Queue_Room a ON a.roomid = COALESCE(z.roomid, "
+             "(SELECT min(p.roomid) FROM Queue_Room p WHERE p.roomName = '公共诊室')) "
              "LEFT JOIN Queue_YouXianJi y ON y.yxid = z.yxid LEFT JOIN Queue_DuiLie q ON q.dlid = z.dlid")},
         // The items of the combined requests, as a hospital's view lists them; an item
         // without a fee of its own takes the sum of its fee rows (version 5; before, a
@@ -201,6 +210,8 @@ const Index indexes[] = {
     {"ix_jcresult_csid", "JcResult", "csid"},
     {"ix_today_queue_room_date", "当日队列表", "WorkRoomName, 检查时间"},
     {"ix_receivedimg_room_date", "ReceivedImg", "WorkRoomName, ExamDateTime"},
+    // The waiting lists select by queue state and the holding room (version 11).
+    {"ix_queue_ziduilie_state", "Queue_ZiDuiLie", "PDStatite, lastRoomId"},
     {"ix_csdoctor_number", "csdoctor", "工号"},
     {"ix_changjianbingbian_fid", "常见病变", "fid"},
     {"ix_zangqiliebiao1_part", "脏器列表1", "脏器"},
@@ -466,6 +477,23 @@ Status itemsViewStep(DbConnection &connection, Report &report)
     return {};
 }
 
+// Version 11: the queue view shows the entry's assigned room and the room that holds
+// it apart; the older view (one room, the holder) is dropped and made again below.
+Status queueViewStep(DbConnection &connection, Report &report)
+{
+    Result<bool> view = exists(connection, QStringLiteral("view"), QStringLiteral("queue_duiLieingView"));
+    if (!view)
+        return view.error();
+    if (!view.value())
+        return {};
+    if (Status ran = run(connection, QStringLiteral("drop view queue_duiLieingView"),
+                         QStringLiteral("DROP VIEW queue_duiLieingView"));
+        !ran)
+        return ran;
+    report.created.append(QStringLiteral("dropped view queue_duiLieingView"));
+    return {};
+}
+
 Status uniqueUserNumbers(DbConnection &connection, Report &report)
 {
     const QString name = QStringLiteral("ux_csdoctor_number");
@@ -613,6 +641,10 @@ Result<Report> create(DbConnection &connection, bool demo, const QString &demoFo
             if (Status ran = run(connection, QStringLiteral("create table ") + name, createTable(table, provider)); !ran)
                 return makeError(ErrorCode::DbSchemaFailed, ran.error().detail);
             report.created.append(QStringLiteral("table ") + name);
+        }
+        if (report.versionBefore > 0 && report.versionBefore < 11) {
+            if (Status replaced = queueViewStep(connection, report); !replaced)
+                return makeError(ErrorCode::DbSchemaFailed, replaced.error().detail);
         }
         if (report.versionBefore > 0 && report.versionBefore < 7) {
             if (Status replaced = itemsViewStep(connection, report); !replaced)

@@ -25,7 +25,9 @@ namespace DbSchema {
 //    request items (Inteface_item) get their combined request, order and fee, and
 //    v_SQD_Items becomes a view over them.
 // 8: the dictionary `ExFieldItemLst` gets ExFieldItemName (the viewers' look-up statements).
-constexpr int currentVersion = 8;
+// 11: queue entries (Queue_ZiDuiLie) get their assigned room and the patient values the
+//     arrival copies; queue_duiLieingView shows the assigned room and the holder apart.
+constexpr int currentVersion = 11;
 
 struct Report
 {

@@ -139,7 +139,7 @@ struct QueueKeys : SettingGroup
     IntSetting queueAutoRefreshSeconds{*this, "/config/叫号系统", "i_QueueAutoRefshTimer", 10, "刷新间隔(秒)",
                                        StartUp};
     IntSetting callLockTime{*this, "/config/叫号系统", "lockTime", 30, "锁定时间", StartUp};
-    TextSetting callScreenIp{*this, "/config/叫号系统", "Screen_ip", "192.168.1.100", "叫号屏地址", StartUp};
+    TextSetting callScreenIp{*this, "/config/叫号系统", "Screen_ip", "", "叫号屏地址", StartUp};
     IntSetting callPort{*this, "/config/叫号系统", "port", 8192, "叫号端口", StartUp};
     BoolSetting useRoomScreen{*this, "/config/RoomScreen", "B_useRoomScreen", false, "使用诊室屏", StartUp};
     TextSetting roomScreenIp{*this, "/config/RoomScreen", "S_RoomScreenIp", "127.0.0.1", "诊室屏地址", StartUp};

@@ -12,6 +12,7 @@
 #include "window/features/phrases/PhrasesFeature.h"
 #include "window/features/printing/PrintingFeature.h"
 #include "window/features/printsetup/PrintSetupFeature.h"
+#include "window/features/queue/QueueFeature.h"
 #include "window/features/receivedimages/ReceivedImagesFeature.h"
 #include "window/features/records/RecordFeature.h"
 #include "window/features/recording/RecordingFeature.h"
@@ -49,6 +50,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<HisFeature>());
     features.push_back(std::make_unique<CaptureFeature>());
     features.push_back(std::make_unique<BackgroundCaptureFeature>());
+    features.push_back(std::make_unique<QueueFeature>());
     features.push_back(std::make_unique<RecordingFeature>());
     features.push_back(std::make_unique<TriggersFeature>());
     features.push_back(std::make_unique<ReceivedImagesFeature>());

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void demoStationOffersPhrasesAndSymbols();
     void demoStationOffersMeasurements_data() { DatabaseFixture::addBackendRows(); }
     void demoStationOffersMeasurements();
+    void triageDeskQueuesPatients_data() { DatabaseFixture::addBackendRows(); }
+    void triageDeskQueuesPatients();
 };
 
 void tst_AdminTool::setPassword_data()
@@ -158,6 +160,49 @@ void tst_AdminTool::demoStationOffersMeasurements()
     QCOMPARE(heart.value().first().name, QStringLiteral("左室内径{mm}"));
     QCOMPARE(heart.value().first().order, 1);
     QCOMPARE(heart.value().last().order, int(heart.value().size()));
+}
+
+// The triage desk from the command line: a room bound to its site, then waiting
+// patients with the queue's next numbers; refusals leave the queue as it was.
+void tst_AdminTool::triageDeskQueuesPatients()
+{
+    DatabaseFixture db;
+    SD_OPEN_DATABASE(db, false);
+    const QString folder = db.folder() + QStringLiteral("/station");
+    QByteArray output;
+    QVERIFY2(runAdmin({QStringLiteral("init-station"), folder}, &output) == 0, output.constData());
+    QVERIFY(db.writeLinkFile(folder + QStringLiteral("/sonodesk.udl")).ok());
+    // Before the schema: refused with the reason.
+    QCOMPARE(runAdmin({QStringLiteral("add-queue-entry"), QStringLiteral("--station"), folder, QStringLiteral("--name"),
+                       QStringLiteral("张三")},
+                      &output),
+             1);
+    QVERIFY(output.contains("init-db"));
+    QVERIFY2(runAdmin({QStringLiteral("init-db"), QStringLiteral("--station"), folder}, &output) == 0, output.constData());
+    QVERIFY2(runAdmin({QStringLiteral("add-queue-room"), QStringLiteral("--station"), folder, QStringLiteral("--room"),
+                       QStringLiteral("超声一室")},
+                      &output) == 0,
+             output.constData());
+    QVERIFY2(runAdmin({QStringLiteral("add-queue-entry"), QStringLiteral("--station"), folder, QStringLiteral("--name"),
+                       QStringLiteral("张三"), QStringLiteral("--number"), QStringLiteral("17")},
+                      &output) == 0,
+             output.constData());
+    QVERIFY2(runAdmin({QStringLiteral("add-queue-entry"), QStringLiteral("--station"), folder, QStringLiteral("--name"),
+                       QStringLiteral("李四"), QStringLiteral("--priority"), QStringLiteral("急诊")},
+                      &output) == 0,
+             output.constData());
+    QVERIFY(QString::fromUtf8(output).contains(QStringLiteral("number 18 李四")));
+    QCOMPARE(runAdmin({QStringLiteral("add-queue-entry"), QStringLiteral("--station"), folder, QStringLiteral("--name"),
+                       QStringLiteral("王五"), QStringLiteral("--priority"), QStringLiteral("加急")},
+                      &output),
+             1);
+    QCOMPARE(runAdmin({QStringLiteral("add-queue-entry"), QStringLiteral("--station"), folder}, &output), 2);
+    QCOMPARE(rowCount(db.connection(), QStringLiteral("Queue_ZiDuiLie")), 2);
+    SqlStatement bound(db.connection(), QStringLiteral("bound"),
+                       QStringLiteral("SELECT r.roomName FROM WorkRoom w JOIN Queue_Room r ON r.roomid = w.roomid "
+                                      "WHERE w.WorkRoomName = '超声一室'"));
+    QVERIFY(bound.exec().ok() && bound.next());
+    QCOMPARE(bound.text(QStringLiteral("roomName")), QStringLiteral("超声一室"));
 }
 
 QTEST_GUILESS_MAIN(tst_AdminTool)
