@@ -66,13 +66,13 @@ Status RecordSearchModel::sortByColumn(int column)
     return readPage();
 }
 
-Status RecordSearchModel::readPage()
+Status RecordSearchModel::readPage(int limit)
 {
     if (!m_repository || m_rows.size() >= m_total)
         return {};
     const bool ascending = m_sortColumn < 0 ? m_ascending : m_sortAscending;
     Result<QList<QVector<QVariant>>> page =
-        m_repository->page(m_condition, orderField(), ascending, int(m_rows.size()), m_pageRows);
+        m_repository->page(m_condition, orderField(), ascending, int(m_rows.size()), limit > 0 ? limit : m_pageRows);
     if (!page)
         return page.error();
     if (page.value().isEmpty()) {
@@ -87,11 +87,12 @@ Status RecordSearchModel::readPage()
     return {};
 }
 
-bool RecordSearchModel::loadRows(qlonglong rows)
+bool RecordSearchModel::loadRows(qlonglong rows, int pageRows)
 {
     while (m_repository && m_rows.size() < qMin(rows, m_total)) {
         const qsizetype before = m_rows.size();
-        if (Status read = readPage(); !read) {
+        const int wanted = int(qMin<qlonglong>(qMin(rows, m_total) - before, pageRows > 0 ? pageRows : m_pageRows));
+        if (Status read = readPage(wanted); !read) {
             Q_EMIT readFailed(read.error());
             return false;
         }

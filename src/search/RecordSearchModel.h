@@ -36,8 +36,9 @@ public:
     static bool isHiddenColumn(int column) { return column == 0; }
     qlonglong id(int row) const;
     QString text(int row, const QString &field) const;
-    // Reads rows until at least rows are loaded (or all); false when a read failed.
-    bool loadRows(qlonglong rows);
+    // Reads rows until at least rows are loaded (or all), pageRows at a time (0: the
+    // grid's page); false when a read failed.
+    bool loadRows(qlonglong rows, int pageRows = 0);
     // Takes a deleted row out of the grid and the count.
     void removeLoadedRow(int row);
 
@@ -55,7 +56,7 @@ Q_SIGNALS:
     void readFailed(const sd::Error &error);
 
 private:
-    Status readPage();
+    Status readPage(int limit = 0);
     QString orderField() const;
 
     RecordSearchRepository *m_repository = nullptr;

@@ -94,6 +94,27 @@ Result<qlonglong> RecordSearchRepository::count(const RecordSearchCondition &con
     return statement.next() ? statement.integer64(QStringLiteral("n")) : 0;
 }
 
+Result<QList<QVariantMap>> RecordSearchRepository::listRows(const RecordSearchCondition &condition, const QString &orderField,
+                                                          bool ascending)
+{
+    QString sql = pageStatement(condition, orderField, ascending);
+    // Every column, in the same order as the grid.
+    sql.replace(0, sql.indexOf(QStringLiteral(" FROM patient WHERE ")), QStringLiteral("SELECT *"));
+    SqlStatement statement(m_main, QStringLiteral("recordSearchList"), sql);
+    bindAll(statement, condition);
+    if (Status ran = statement.exec(); !ran)
+        return ran.error();
+    QList<QVariantMap> rows;
+    const QStringList columns = statement.columns();
+    while (statement.next()) {
+        QVariantMap row;
+        for (const QString &column : columns)
+            row.insert(column, statement.value(column));
+        rows.append(row);
+    }
+    return rows;
+}
+
 QString RecordSearchRepository::pageStatement(const RecordSearchCondition &condition, const QString &orderField,
                                               bool ascending) const
 {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 
 namespace sd {
@@ -76,6 +77,8 @@ public:
     // "id" when empty or unknown) ascending or not, then id.
     Result<QList<QVector<QVariant>>> page(const RecordSearchCondition &condition, const QString &orderField, bool ascending,
                                          int offset, int limit);
+    // Every column of the found rows in that order, as the list template reads them.
+    Result<QList<QVariantMap>> listRows(const RecordSearchCondition &condition, const QString &orderField, bool ascending);
     // The SELECT of page() without its window (the inspection text and the benchmark).
     QString pageStatement(const RecordSearchCondition &condition, const QString &orderField, bool ascending) const;
     // The sum of `money` of the found rows, as the fee label shows it ("150", "12.5",
