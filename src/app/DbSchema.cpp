@@ -188,6 +188,8 @@ const Index indexes[] = {
     {"ix_patient_room_date", "patient", "WorkRoomName, baogaoriqi"},
     {"ix_patient_date", "patient", "baogaoriqi"},
     {"ix_patient_lastedit", "patient", "LastEditRoom, LastEditDate"},
+    // The record search's station, date range, follow-up, print state and name (version 12).
+    {"ix_patient_search", "patient", "WorkRoomName, baogaoriqi, BSuiFang, ReportState, name"},
     // The room marks: a mark move finds the few holders by these, not by the room's rows.
     {"ix_patient_capmark", "patient", "capReportstatus"},
     {"ix_patient_writemark", "patient", "WeriteReportStatus"},

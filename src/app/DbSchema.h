@@ -25,7 +25,10 @@ namespace DbSchema {
 //    request items (Inteface_item) get their combined request, order and fee, and
 //    v_SQD_Items becomes a view over them.
 // 8: the dictionary `ExFieldItemLst` gets ExFieldItemName (the viewers' look-up statements).
-constexpr int currentVersion = 8;
+// 12: the record search's index: the station, report date, follow-up, print state and name
+//     of its always-present clauses, so that its count and first page over a date range
+//     read the index instead of every row of the range.
+constexpr int currentVersion = 12;
 
 struct Report
 {

@@ -62,6 +62,29 @@ QString SearchPreview::pageText() const
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+QString orderBy(const QString &orderField, bool ascending)
+{
+    const int orderIndex = searchColumnIndex(orderField);
+    const QString order = orderIndex < 0 ? QStringLiteral("id") : QString::fromLatin1(searchColumns().at(orderIndex).field);
+    const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    QString text = order + QLatin1Char(' ') + direction;
+    if (order != QLatin1String("id"))
+        text += QStringLiteral(", id ") + direction;
+    return text;
+}
+
+QString gridFields()
+{
+    QStringList fields;
+    for (const SearchColumn &column : searchColumns())
+        fields.append(QString::fromLatin1(column.field));
+    return fields.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 RecordSearchRepository::RecordSearchRepository(DbConnection &main, QString inspectionFolder)
     : m_main(main)
     , m_inspectionFolder(std::move(inspectionFolder))
@@ -97,9 +120,9 @@ Result<qlonglong> RecordSearchRepository::count(const RecordSearchCondition &con
 Result<QList<QVariantMap>> RecordSearchRepository::listRows(const RecordSearchCondition &condition, const QString &orderField,
                                                           bool ascending)
 {
-    QString sql = pageStatement(condition, orderField, ascending);
-    // Every column, in the same order as the grid.
-    sql.replace(0, sql.indexOf(QStringLiteral(" FROM patient WHERE ")), QStringLiteral("SELECT *"));
+    // Every column, in the grid's order.
+    const QString sql = QStringLiteral("SELECT * FROM patient WHERE ") + condition.where + QStringLiteral(" ORDER BY ")
+                        + orderBy(orderField, ascending);
     SqlStatement statement(m_main, QStringLiteral("recordSearchList"), sql);
     bindAll(statement, condition);
     if (Status ran = statement.exec(); !ran)
@@ -115,20 +138,21 @@ Result<QList<QVariantMap>> RecordSearchRepository::listRows(const RecordSearchCo
     return rows;
 }
 
+
 QString RecordSearchRepository::pageStatement(const RecordSearchCondition &condition, const QString &orderField,
                                               bool ascending) const
 {
-    QStringList fields;
-    for (const SearchColumn &column : searchColumns())
-        fields.append(QString::fromLatin1(column.field));
-    const int orderIndex = searchColumnIndex(orderField);
-    const QString order = orderIndex < 0 ? QStringLiteral("id") : QString::fromLatin1(searchColumns().at(orderIndex).field);
-    const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    QString orderBy = order + QLatin1Char(' ') + direction;
-    if (order != QLatin1String("id"))
-        orderBy += QStringLiteral(", id ") + direction;
-    return QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM patient WHERE ")
-           + condition.where + QStringLiteral(" ORDER BY ") + orderBy;
+    return QStringLiteral("SELECT ") + gridFields() + QStringLiteral(" FROM patient WHERE ") + condition.where
+           + QStringLiteral(" ORDER BY ") + orderBy(orderField, ascending);
+}
+
+QString RecordSearchRepository::windowStatement(const RecordSearchCondition &condition, const QString &orderField,
+                                                bool ascending) const
+{
+    const QString order = orderBy(orderField, ascending);
+    return QStringLiteral("SELECT ") + gridFields() + QStringLiteral(" FROM patient WHERE id IN (SELECT id FROM patient WHERE ")
+           + condition.where + QStringLiteral(" ORDER BY ") + order
+           + QStringLiteral(" LIMIT :pageRows OFFSET :pageOffset) ORDER BY ") + order;
 }
 
 Result<QList<QVector<QVariant>>> RecordSearchRepository::page(const RecordSearchCondition &condition,
@@ -136,8 +160,7 @@ Result<QList<QVector<QVariant>>> RecordSearchRepository::page(const RecordSearch
                                                               int limit)
 {
     SqlStatement statement(m_main, QStringLiteral("recordSearch"),
-                           pageStatement(condition, orderField, ascending)
-                               + QStringLiteral(" LIMIT :pageRows OFFSET :pageOffset"));
+                           windowStatement(condition, orderField, ascending));
     bindAll(statement, condition);
     statement.bind(QStringLiteral("pageRows"), qMax(0, limit)).bind(QStringLiteral("pageOffset"), qMax(0, offset));
     if (offset == 0)

@@ -79,8 +79,12 @@ public:
                                          int offset, int limit);
     // Every column of the found rows in that order, as the list template reads them.
     Result<QList<QVariantMap>> listRows(const RecordSearchCondition &condition, const QString &orderField, bool ascending);
-    // The SELECT of page() without its window (the inspection text and the benchmark).
+    // The SELECT of the found rows in that order, without a window (the list print).
     QString pageStatement(const RecordSearchCondition &condition, const QString &orderField, bool ascending) const;
+    // The SELECT of page(): the window's ids are chosen first (an index holding the
+    // condition's columns answers that without reading the rows), then only their rows
+    // are read. Placeholders :pageRows and :pageOffset besides the condition's.
+    QString windowStatement(const RecordSearchCondition &condition, const QString &orderField, bool ascending) const;
     // The sum of `money` of the found rows, as the fee label shows it ("150", "12.5",
     // "0" for none).
     Result<QString> feeTotal(const RecordSearchCondition &condition);
