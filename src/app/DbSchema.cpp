@@ -76,7 +76,7 @@ const Table tables[] = {
      "linchuang_Doctor:S50,DangAnHao:S50,ZhuYuanHao:S50,Bed_Hao:S50,LianXiFangShi:S100,items:S2000,"
      "LastEditDate:D,"
      // The room the desk assigned (NULL: the public room) and the patient's values that
-     // "载入基本信息到病例" and the arrival's record read (version 11).
+     // "载入基本信息到病例" and the arrival's record read (version 10).
      "roomid:N,menzhenhao:S50,LinChuang_Keshi:S100,address:S255,idcardNo:S50,ybkh:S50,itemCodes:S255,"
      "patientGuid:S64,studyGuid:S64"},
     {"queue_WorkLister_BeiZhu", "orderid:S20,speakstr:S255"},
@@ -159,7 +159,7 @@ QList<View> views()
                         "d.Bdisplay, d.displayIndex, d.Logined, d.输入法")
              + rights + QStringLiteral(" FROM csdoctor d LEFT JOIN usis_role r ON r.roleId = d.roleid")},
         // roomid/roomName: the room the desk assigned, the public room ("公共诊室") when
-        // none was; LastHjroom: the room that holds the entry (lastRoomId), version 11.
+        // none was; LastHjroom: the room that holds the entry (lastRoomId), version 10.
         {"queue_duiLieingView",
          QStringLiteral(
              "SELECT z.ZDLID AS zdlid, z.PaiDuiHao, z.PatientName, z.sex, z.age, z.ageunit, z.PatientFrom, "
@@ -197,6 +197,8 @@ const Index indexes[] = {
     {"ix_patient_room_date", "patient", "WorkRoomName, baogaoriqi"},
     {"ix_patient_date", "patient", "baogaoriqi"},
     {"ix_patient_lastedit", "patient", "LastEditRoom, LastEditDate"},
+    // The record search's station, date range, follow-up, print state and name (version 11).
+    {"ix_patient_search", "patient", "WorkRoomName, baogaoriqi, BSuiFang, ReportState, name"},
     // The room marks: a mark move finds the few holders by these, not by the room's rows.
     {"ix_patient_capmark", "patient", "capReportstatus"},
     {"ix_patient_writemark", "patient", "WeriteReportStatus"},
@@ -210,7 +212,7 @@ const Index indexes[] = {
     {"ix_jcresult_csid", "JcResult", "csid"},
     {"ix_today_queue_room_date", "当日队列表", "WorkRoomName, 检查时间"},
     {"ix_receivedimg_room_date", "ReceivedImg", "WorkRoomName, ExamDateTime"},
-    // The waiting lists select by queue state and the holding room (version 11).
+    // The waiting lists select by queue state and the holding room (version 10).
     {"ix_queue_ziduilie_state", "Queue_ZiDuiLie", "PDStatite, lastRoomId"},
     {"ix_csdoctor_number", "csdoctor", "工号"},
     {"ix_changjianbingbian_fid", "常见病变", "fid"},
@@ -642,7 +644,7 @@ Result<Report> create(DbConnection &connection, bool demo, const QString &demoFo
                 return makeError(ErrorCode::DbSchemaFailed, ran.error().detail);
             report.created.append(QStringLiteral("table ") + name);
         }
-        if (report.versionBefore > 0 && report.versionBefore < 11) {
+        if (report.versionBefore > 0 && report.versionBefore < 10) {
             if (Status replaced = queueViewStep(connection, report); !replaced)
                 return makeError(ErrorCode::DbSchemaFailed, replaced.error().detail);
         }

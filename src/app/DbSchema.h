@@ -25,8 +25,11 @@ namespace DbSchema {
 //    request items (Inteface_item) get their combined request, order and fee, and
 //    v_SQD_Items becomes a view over them.
 // 8: the dictionary `ExFieldItemLst` gets ExFieldItemName (the viewers' look-up statements).
-// 11: queue entries (Queue_ZiDuiLie) get their assigned room and the patient values the
+// 10: queue entries (Queue_ZiDuiLie) get their assigned room and the patient values the
 //     arrival copies; queue_duiLieingView shows the assigned room and the holder apart.
+// 11: the record search's index: the station, report date, follow-up, print state and name
+//     of its always-present clauses, so that its count and first page over a date range
+//     read the index instead of every row of the range.
 constexpr int currentVersion = 11;
 
 struct Report

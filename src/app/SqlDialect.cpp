@@ -42,6 +42,16 @@ QString SqlDialect::likeCondition(const QString &column, const QString &placehol
     return QStringLiteral("%1 %2 :%3 ESCAPE '\\'").arg(column, op, placeholder);
 }
 
+QString SqlDialect::wholeNumber(const QString &column) const
+{
+    // At most 18 digits: the value fits a 64-bit integer on both back ends.
+    if (m_provider == DbProvider::PostgreSQL)
+        return QStringLiteral("(CASE WHEN trim(%1) ~ '^[0-9]{1,18}$' THEN CAST(trim(%1) AS bigint) END)").arg(column);
+    return QStringLiteral("(CASE WHEN trim(%1) <> '' AND trim(%1) NOT GLOB '*[^0-9]*' AND length(trim(%1)) <= 18 "
+                          "THEN CAST(trim(%1) AS INTEGER) END)")
+        .arg(column);
+}
+
 QString SqlDialect::likeEscape(const QString &text)
 {
     QString out;

@@ -37,6 +37,10 @@ public:
     static QString likeEscape(const QString &text);
     static QString likeContains(const QString &text) { return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%'); }
     static QString likePrefix(const QString &text) { return likeEscape(text) + QLatin1Char('%'); }
+    // A text column as a whole number where it holds only digits (blanks around them
+    // allowed), else NULL: '15' is 15, '3月', '' and NULL are NULL. Comparisons with it
+    // are numeric on both back ends and never fail on a value that is no number.
+    QString wholeNumber(const QString &column) const;
     // Equality ignoring trailing blanks on both sides (the legacy server's comparison).
     static QString trimmedEquals(const QString &column, const QString &placeholder);
     // Appended to an INSERT to read the new identity back (both back ends).

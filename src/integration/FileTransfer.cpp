@@ -156,4 +156,15 @@ Status FileTransfer::uploadImageSubPath(qlonglong id, const QString &imageSubPat
     return uploadFolder(id, local.value(), server.value());
 }
 
+Status FileTransfer::downloadImageSubPath(const QString &imageSubPath)
+{
+    const Result<QString> local = localImageFolder(imageSubPath);
+    if (!local)
+        return local.error();
+    const Result<QString> server = serverImageFolder(imageSubPath);
+    if (!server)
+        return server.error();
+    return send(FileTransferCommand::download(server.value(), local.value()));
+}
+
 } // namespace sd

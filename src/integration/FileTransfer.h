@@ -67,6 +67,9 @@ public:
     // "UP^" for a folder given by its stored sub-path under the image roots (a
     // background cache entry).
     Status uploadImageSubPath(qlonglong id, const QString &imageSubPath);
+    // "DW^" for a folder given by its stored sub-path: the server folder copied down to
+    // the local one (a found record's images fetched again).
+    Status downloadImageSubPath(const QString &imageSubPath);
 
 Q_SIGNALS:
     // A command was refused before sending (logged already).

@@ -16,6 +16,7 @@
 #include "window/features/receivedimages/ReceivedImagesFeature.h"
 #include "window/features/records/RecordFeature.h"
 #include "window/features/recording/RecordingFeature.h"
+#include "window/features/recordsearch/RecordSearchFeature.h"
 #include "window/features/registration/RegistrationFeature.h"
 #include "window/features/reportstates/ReportStatesFeature.h"
 #include "window/features/templates/TemplatesFeature.h"
@@ -55,6 +56,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<TriggersFeature>());
     features.push_back(std::make_unique<ReceivedImagesFeature>());
     features.push_back(std::make_unique<PacsOutputFeature>());
+    features.push_back(std::make_unique<RecordSearchFeature>());
     return features;
 }
 

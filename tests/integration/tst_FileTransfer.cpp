@@ -43,6 +43,7 @@ private Q_SLOTS:
     void itemStatusIsBound_data() { DatabaseFixture::addBackendRows(); }
     void itemStatusIsBound();
     void savedUploadsWithoutFtp();
+    void downloadBySubPath();
 };
 
 void tst_FileTransfer::printSendsStatusThenUploads()
@@ -129,6 +130,25 @@ void tst_FileTransfer::savedUploadsWithoutFtp()
     QVERIFY(transfer.savedUploads(4).isEmpty()); // not the shown record
     // A sub-path that would leave the root is refused.
     QVERIFY(!transfer.uploadImageSubPath(0, QStringLiteral("\\..\\etc")).ok());
+}
+
+void tst_FileTransfer::downloadBySubPath()
+{
+    QTemporaryDir dir;
+    Listener listener;
+    FileTransferLink link({QStringLiteral("127.0.0.1"), listener.port(), dir.filePath(QStringLiteral("outbox")), 200}, nullptr);
+    link.start();
+    QTRY_VERIFY(link.isConnected());
+    FileTransfer::Config config;
+    config.roots.localImagePath = dir.filePath(QStringLiteral("img"));
+    config.roots.serverImagePath = dir.filePath(QStringLiteral("srv"));
+    FileTransfer transfer(config, link, nullptr, nullptr);
+    QVERIFY(transfer.downloadImageSubPath(QStringLiteral("\\cs\\2024\\7")).ok());
+    // Server first, then local: the companion copies down.
+    QTRY_COMPARE(listener.commands(), QStringList{QStringLiteral("DW^") + dir.filePath(QStringLiteral("srv/cs/2024/7")) + QLatin1Char('|')
+                                                  + dir.filePath(QStringLiteral("img/cs/2024/7"))});
+    QVERIFY(!transfer.downloadImageSubPath(QStringLiteral("\\..\\etc")).ok());
+    QVERIFY(!transfer.downloadImageSubPath(QString()).ok());
 }
 
 QTEST_GUILESS_MAIN(tst_FileTransfer)
