@@ -128,8 +128,8 @@ Result<QList<RequestForm>> RequestFormRepository::forms(const QString &patientId
     // without an owner).
     SqlStatement select(m_connection, QStringLiteral("interface_查询申请单"),
                         formColumns
-                            + QStringLiteral(" WHERE (:patient <> '' AND TRIM(patientid) = :patient) "
-                                             "OR (:gid <> '' AND TRIM(gid) = :gid) ORDER BY id"));
+                            + QStringLiteral(" WHERE (COALESCE(:patient, '') <> '' AND TRIM(patientid) = :patient) "
+                                             "OR (COALESCE(:gid, '') <> '' AND TRIM(gid) = :gid) ORDER BY id"));
     select.bindText(QStringLiteral("patient"), patient).bindText(QStringLiteral("gid"), gid);
     if (!m_sqlFolder.isEmpty())
         (void)select.writeInspection(m_sqlFolder, QStringLiteral("interface_查询申请单.sql"));
@@ -148,7 +148,7 @@ Result<std::optional<RequestForm>> RequestFormRepository::form(const QString &st
     const QString patient = patientId.trimmed();
     SqlStatement select(m_connection, QStringLiteral("requestForm"),
                         formColumns
-                            + QStringLiteral(" WHERE TRIM(Studyid) = :study AND (:patient = '' OR TRIM(patientid) = :patient)"
+                            + QStringLiteral(" WHERE TRIM(Studyid) = :study AND (COALESCE(:patient, '') = '' OR TRIM(patientid) = :patient)"
                                              " ORDER BY id")
                             + SqlDialect::limit(1));
     select.bindText(QStringLiteral("study"), studyId.trimmed()).bindText(QStringLiteral("patient"), patient);
@@ -165,7 +165,7 @@ Result<QList<RequestItem>> RequestFormRepository::items(const QString &studyId, 
         return open.error();
     SqlStatement select(m_connection, QStringLiteral("requestItems"),
                         QStringLiteral("SELECT itemid, itemname, itemfree, accnu, sqdate, sqdept, sqdoctor, Studyid, fph "
-                                       "FROM Inteface_item WHERE TRIM(Studyid) = :study AND (:item = '' OR TRIM(itemid) = :item) "
+                                       "FROM Inteface_item WHERE TRIM(Studyid) = :study AND (COALESCE(:item, '') = '' OR TRIM(itemid) = :item) "
                                        "ORDER BY displayindex, id"));
     select.bindText(QStringLiteral("study"), studyId.trimmed()).bindText(QStringLiteral("item"), itemId.trimmed());
     if (Status ran = select.exec(); !ran)
@@ -197,8 +197,8 @@ Result<FeeDetail> RequestFormRepository::feeDetail(const QString &studyId, const
     const QString fph = invoice.trimmed();
     SqlStatement select(m_connection, QStringLiteral("申请单费用明细"),
                         QStringLiteral("SELECT freeitemid, freeitemname, freemoney FROM Interface_Free "
-                                       "WHERE TRIM(studyid) = :study AND ((:item = '' AND :fph = '') "
-                                       "OR (:item <> '' AND TRIM(itemid) = :item) OR (:fph <> '' AND TRIM(itemid) = :fph)) "
+                                       "WHERE TRIM(studyid) = :study AND ((COALESCE(:item, '') = '' AND COALESCE(:fph, '') = '') "
+                                       "OR TRIM(itemid) = :item OR TRIM(itemid) = :fph) "
                                        "ORDER BY id"));
     select.bindText(QStringLiteral("study"), studyId.trimmed())
         .bindText(QStringLiteral("item"), item)
@@ -275,8 +275,8 @@ Result<BindOutcome> RequestFormRepository::bindForm(const QString &studyId, cons
     if (Status open = checkOpen(); !open)
         return open.error();
     SqlStatement update(m_connection, QStringLiteral("bindRequestForm"),
-                        QStringLiteral("UPDATE Interface_study SET accnu = :to WHERE TRIM(Studyid) = :study "
-                                       "AND TRIM(COALESCE(accnu, '')) = :from"));
+                        QStringLiteral("UPDATE Interface_study SET accnu = COALESCE(:to, '') WHERE TRIM(Studyid) = :study "
+                                       "AND TRIM(COALESCE(accnu, '')) = COALESCE(:from, '')"));
     update.bindText(QStringLiteral("to"), toAccnu.trimmed())
         .bindText(QStringLiteral("study"), studyId.trimmed())
         .bindText(QStringLiteral("from"), fromAccnu.trimmed());
@@ -291,8 +291,8 @@ Result<BindOutcome> RequestFormRepository::bindItem(const QString &studyId, cons
     if (Status open = checkOpen(); !open)
         return open.error();
     SqlStatement update(m_connection, QStringLiteral("bindRequestItem"),
-                        QStringLiteral("UPDATE Inteface_item SET accnu = :to WHERE TRIM(Studyid) = :study AND TRIM(itemid) = :item "
-                                       "AND TRIM(COALESCE(accnu, '')) = :from"));
+                        QStringLiteral("UPDATE Inteface_item SET accnu = COALESCE(:to, '') WHERE TRIM(Studyid) = :study AND TRIM(itemid) = :item "
+                                       "AND TRIM(COALESCE(accnu, '')) = COALESCE(:from, '')"));
     update.bindText(QStringLiteral("to"), toAccnu.trimmed())
         .bindText(QStringLiteral("study"), studyId.trimmed())
         .bindText(QStringLiteral("item"), itemId.trimmed())

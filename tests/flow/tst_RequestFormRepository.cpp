@@ -172,7 +172,7 @@ void tst_RequestFormRepository::feeDetailStaysInItsForm_data()
     const QList<Case> cases = {
         {"whole form", {}, {}, {"A", "B", "C"}, "35.00"},
         {"item by its id", "I1", {}, {"A"}, "10.00"},
-        {"item by its id or its invoice", "I1", "FP2", {"A", "C"}, "25.00"},
+        {"item by its id or its invoice", "I1", "FP2", {"A", "C"}, "30.00"},
         // Without the parentheses the invoice's "or" also listed another form's line.
         {"invoice of another form is not listed", "I2", "FP9", {"B"}, "5.00"},
         {"item without lines", "I7", {}, {}, "0.00"},

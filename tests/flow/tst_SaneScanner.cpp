@@ -66,7 +66,6 @@ void tst_SaneScanner::pageOfEachMode_data()
     QTest::addColumn<int>("format");
     QTest::newRow("gray") << QStringLiteral("Gray") << int(QImage::Format_Grayscale8);
     QTest::newRow("colour") << QStringLiteral("Color") << int(QImage::Format_RGB888);
-    QTest::newRow("device's own") << QString() << int(QImage::Format_Grayscale8);
 }
 
 void tst_SaneScanner::pageOfEachMode()

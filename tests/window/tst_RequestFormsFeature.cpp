@@ -232,14 +232,15 @@ void tst_RequestFormsFeature::panelLoadsPatientFormsItemsAndFees()
 // and the form bound to its number.
 void tst_RequestFormsFeature::newRecordForAForm()
 {
-    START_STATION(s, Messages::Ok, {});
+    // The list's patient id went into the shown record: it is saved when the new one asks.
+    START_STATION(s, Messages::Yes, {});
     RequestFormsWiring *wiring = s.wiring();
     const qlonglong before = s.examination().id();
     wiring->loadForms(QStringLiteral("P0001"), QString());
     wiring->panel()->selectForm(0);
     QVERIFY(s.window().commands().isEnabled(QStringLiteral("N_CreateNewPatUseCurrentSQD")));
     s.window().commands().trigger(QStringLiteral("N_CreateNewPatUseCurrentSQD"));
-    QVERIFY(s.examination().id() != before);
+    QVERIFY2(s.examination().id() != before, qPrintable(s.messages.texts.join(QLatin1Char('\n'))));
     const QString csid = s.examination().csid();
     QVERIFY(!csid.isEmpty());
     QCOMPARE(s.value(QStringLiteral("SELECT accnu FROM Interface_study WHERE Studyid = 'DEMO-S1'"), QStringLiteral("accnu")), csid);

@@ -7,9 +7,9 @@ namespace sd::RequestFormFill {
 QString numberClassOf(const QString &source)
 {
     const QString text = source.trimmed();
-    if (text == QLatin1String("住院"))
+    if (text == QStringLiteral("住院"))
         return QStringLiteral("住院号");
-    if (text == QLatin1String("体检"))
+    if (text == QStringLiteral("体检"))
         return QStringLiteral("体检号");
     return QStringLiteral("门诊号");
 }
