@@ -94,7 +94,24 @@ Status setOptions(SANE_Handle handle, const ScanOptions &options)
         const int index = findOption(handle, SANE_NAME_SCAN_RESOLUTION);
         const SANE_Option_Descriptor *option = index > 0 ? sane_get_option_descriptor(handle, index) : nullptr;
         if (option && (option->type == SANE_TYPE_INT || option->type == SANE_TYPE_FIXED)) {
-            SANE_Word value = option->type == SANE_TYPE_INT ? SANE_Word(options.resolution) : SANE_FIX(options.resolution);
+            const bool fixed = option->type == SANE_TYPE_FIXED;
+            auto word = [fixed](double dpi) { return fixed ? SANE_Word(SANE_FIX(dpi)) : SANE_Word(dpi); };
+            auto dpiOf = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
+            // The nearest resolution the device offers (a default asked of every device
+            // need not be one of its own).
+            double dpi = options.resolution;
+            if (option->constraint_type == SANE_CONSTRAINT_RANGE) {
+                dpi = qBound(dpiOf(option->constraint.range->min), dpi, dpiOf(option->constraint.range->max));
+            } else if (option->constraint_type == SANE_CONSTRAINT_WORD_LIST && option->constraint.word_list[0] > 0) {
+                double best = dpiOf(option->constraint.word_list[1]);
+                for (int i = 1; i <= option->constraint.word_list[0]; ++i) {
+                    const double offered = dpiOf(option->constraint.word_list[i]);
+                    if (qAbs(offered - dpi) < qAbs(best - dpi))
+                        best = offered;
+                }
+                dpi = best;
+            }
+            SANE_Word value = word(dpi);
             const SANE_Status set = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &value, nullptr);
             if (set != SANE_STATUS_GOOD)
                 return saneError(QStringLiteral("resolution %1").arg(options.resolution), set);

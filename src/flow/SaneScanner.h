@@ -26,9 +26,13 @@ struct ScannerDevice
     QString label() const;
 };
 
-// What a scan asks of the device; empty / 0 leaves the device's own setting.
+// What a scan asks of the device; empty / 0 leaves the device's own setting. A
+// resolution the device does not offer becomes the nearest one it does.
 struct ScanOptions
 {
+    // Paper request forms: legible, and small enough to file and show.
+    static constexpr int formResolution = 150;
+
     QString mode;        // SANE "mode": "Color", "Gray", "Lineart"
     int resolution = 0;  // dpi
 };

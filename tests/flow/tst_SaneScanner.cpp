@@ -26,6 +26,8 @@ private Q_SLOTS:
     void testDeviceIsListed();
     void pageOfEachMode_data();
     void pageOfEachMode();
+    void resolutionIsKeptInTheDevicesRange_data();
+    void resolutionIsKeptInTheDevicesRange();
     void unknownDevice();
     void cancelledScan();
     void scanOnTheWorkerReportsProgress();
@@ -83,6 +85,26 @@ void tst_SaneScanner::pageOfEachMode()
     QVERIFY(!steps.isEmpty());
     QCOMPARE(steps.last(), 100);
     QVERIFY(std::is_sorted(steps.cbegin(), steps.cend()));
+}
+
+// A resolution the device does not offer is its nearest one: the test device's range is
+// 1..1200 dpi, and its page 80 x 100 mm.
+void tst_SaneScanner::resolutionIsKeptInTheDevicesRange_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("width");
+    QTest::newRow("forms' resolution") << int(ScanOptions::formResolution) << 472;
+    QTest::newRow("above the range") << 5000 << 3779;
+}
+
+void tst_SaneScanner::resolutionIsKeptInTheDevicesRange()
+{
+    QFETCH(int, asked);
+    QFETCH(int, width);
+    std::atomic_bool cancelled{false};
+    const Result<QImage> page = SaneScanner::scanPage(QStringLiteral("test:0"), ScanOptions{QStringLiteral("Gray"), asked}, cancelled);
+    QVERIFY2(page.ok(), qPrintable(page ? QString() : page.error().logText()));
+    QVERIFY2(qAbs(page.value().width() - width) <= 2, qPrintable(QString::number(page.value().width())));
 }
 
 void tst_SaneScanner::unknownDevice()

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -51,17 +54,35 @@ RequestFormsPanel::RequestFormsPanel(QWidget *parent)
                       {QStringLiteral("费用编号"), QStringLiteral("费用名称"), QStringLiteral("金额")}, this);
     m_fees->setContextMenuPolicy(Qt::NoContextMenu);
 
-    auto *right = new QSplitter(Qt::Vertical, this);
-    right->addWidget(m_forms);
-    right->addWidget(m_items);
-    right->addWidget(m_fees);
+    // Side by side: the page below the pictures is wide and low.
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(m_patient);
-    split->addWidget(right);
-    split->setStretchFactor(1, 3);
-    auto *layout = new QHBoxLayout(this);
+    split->setObjectName(QStringLiteral("SQDSplitter"));
+    for (QTreeWidget *list : {m_patient, m_forms, m_items, m_fees})
+        split->addWidget(list);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 4);
+    split->setStretchFactor(2, 3);
+    split->setStretchFactor(3, 2);
+    m_lookup = new QLineEdit(this);
+    m_lookup->setObjectName(QStringLiteral("Edt_SQDQuery"));
+    m_lookup->setAccessibleName(QStringLiteral("病人ID或申请单gid"));
+    m_lookup->setPlaceholderText(QStringLiteral("病人ID或申请单gid"));
+    auto *lookupButton = new QPushButton(QStringLiteral("查询"), this);
+    lookupButton->setObjectName(QStringLiteral("Btn_SQDQuery"));
+    auto *lookupRow = new QHBoxLayout;
+    lookupRow->addWidget(new QLabel(QStringLiteral("病人ID:"), this));
+    lookupRow->addWidget(m_lookup, 1);
+    lookupRow->addWidget(lookupButton);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(split);
+    layout->addLayout(lookupRow);
+    layout->addWidget(split, 1);
+    auto lookup = [this] {
+        if (!m_lookup->text().trimmed().isEmpty())
+            Q_EMIT lookupRequested(m_lookup->text().trimmed());
+    };
+    connect(m_lookup, &QLineEdit::returnPressed, this, lookup);
+    connect(lookupButton, &QPushButton::clicked, this, lookup);
 
     connect(m_forms, &QTreeWidget::itemClicked, this, [this] { Q_EMIT formChosen(currentForm()); });
     connect(m_items, &QTreeWidget::itemClicked, this, [this] { Q_EMIT itemChosen(currentItem()); });

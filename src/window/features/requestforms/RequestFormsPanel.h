@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAction;
+class QLineEdit;
 class QTreeWidget;
 
 namespace sd {
@@ -13,7 +14,8 @@ namespace sd {
 // The page "申请单列表": the patient values `veDj_Patient`, the forms `lvDJ_SQD`, the
 // items of the chosen form `lvDJ_Item` and the fee detail `qry_FeeItem` with its
 // "合计:" line. Renders what the wiring loads; clicking a form or an item and the context
-// menus (the commands' actions) go back as signals. GUI thread.
+// menus (the commands' actions) go back as signals. A patient id or request-form gid
+// typed above the lists looks a patient up there. GUI thread.
 class RequestFormsPanel : public QWidget
 {
     Q_OBJECT
@@ -40,13 +42,17 @@ public:
     QTreeWidget *formList() const { return m_forms; }
     QTreeWidget *itemList() const { return m_items; }
     QTreeWidget *feeList() const { return m_fees; }
+    QLineEdit *lookupBox() const { return m_lookup; }
 
 Q_SIGNALS:
     void formChosen(int row);
     void itemChosen(int row);
     void selectionChanged();
+    // "查询": the patient id or request-form gid typed above the lists.
+    void lookupRequested(const QString &id);
 
 private:
+    QLineEdit *m_lookup = nullptr;
     QTreeWidget *m_patient = nullptr;
     QTreeWidget *m_forms = nullptr;
     QTreeWidget *m_items = nullptr;

@@ -60,6 +60,11 @@ RequestFormsWiring::RequestFormsWiring(Services services, Settings settings, Req
             loadItems(m_forms.at(row).studyId);
             loadFees(m_forms.at(row).studyId);
         });
+        connect(m_panel, &RequestFormsPanel::lookupRequested, this, [this](const QString &id) {
+            // Looking a patient up does not change the shown record.
+            loadPatient(id);
+            listForms(id, id, false);
+        });
         connect(m_panel, &RequestFormsPanel::itemChosen, this, [this](int row) {
             if (row < 0 || row >= m_items.size())
                 return;
@@ -186,6 +191,11 @@ void RequestFormsWiring::loadPatient(const QString &id)
 
 void RequestFormsWiring::loadForms(const QString &patientId, const QString &formId)
 {
+    listForms(patientId, formId, true);
+}
+
+void RequestFormsWiring::listForms(const QString &patientId, const QString &formId, bool applyToRecord)
+{
     m_patientId = patientId.trimmed();
     m_formGid = formId.trimmed();
     const Result<QList<RequestForm>> forms = m_repository->forms(m_patientId, m_formGid);
@@ -202,7 +212,8 @@ void RequestFormsWiring::loadForms(const QString &patientId, const QString &form
         report(forms.error(), panelTitle);
         return;
     }
-    applyLoadedForms(m_formGid);
+    if (applyToRecord)
+        applyLoadedForms(m_formGid);
 }
 
 // The PACS patient id takes the first form's patient, and the form of the HIS's id the
@@ -263,7 +274,7 @@ void RequestFormsWiring::reloadForms()
 {
     const int row = m_panel ? m_panel->currentForm() : -1;
     const QString studyId = row >= 0 && row < m_forms.size() ? m_forms.at(row).studyId : QString();
-    loadForms(m_patientId, m_formGid);
+    listForms(m_patientId, m_formGid, false);
     for (int i = 0; i < m_forms.size(); ++i) {
         if (m_forms.at(i).studyId == studyId && m_panel) {
             m_panel->selectForm(i);
@@ -772,7 +783,9 @@ void RequestFormsWiring::scanPaperForm()
             return;
         }
     }
+    // Without the dialog a form is scanned at the forms' resolution in the device's mode.
     ScanOptions options;
+    options.resolution = ScanOptions::formResolution;
     if (m_scannerDialog) {
         // The scanner's dialog: its modes and resolutions.
         const Result<SaneScanner::Choices> choices = SaneScanner::choices(device);

@@ -124,6 +124,8 @@ private:
     QWidget *dialogParent() const;
     void report(const Error &error, const QString &title);
     void reloadForms();
+    // Lists the forms; applyToRecord: the shown record takes their patient ids as well.
+    void listForms(const QString &patientId, const QString &formId, bool applyToRecord);
     void applyLoadedForms(const QString &formId);
     bool formChosen() const;
     bool itemChosen() const;
