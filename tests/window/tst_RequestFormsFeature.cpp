@@ -125,6 +125,10 @@ private Q_SLOTS:
     void formOfAnotherExaminationAsksFirst();
     void scanFilesAPaperForm_data() { DatabaseFixture::addBackendRows(); }
     void scanFilesAPaperForm();
+    void hisFillLoadsFormsAndAsksForTheScan_data();
+    void hisFillLoadsFormsAndAsksForTheScan();
+    void saveAsksForAMissingScan_data() { DatabaseFixture::addBackendRows(); }
+    void saveAsksForAMissingScan();
     void documentCameraMessages_data();
     void documentCameraMessages();
 
@@ -317,6 +321,82 @@ void tst_RequestFormsFeature::scanFilesAPaperForm()
     s.window().commands().trigger(QStringLiteral("TB_ViewSQD"));
     QCOMPARE(s.fakes.desktop.journal.size(), 1);
     QCOMPARE(QFileInfo(s.fakes.desktop.journal.first().mid(5)).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+}
+
+void tst_RequestFormsFeature::hisFillLoadsFormsAndAsksForTheScan_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("scanned");
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<QString>("state");
+    for (const QString &backend : DatabaseFixture::backends()) {
+        QTest::addRow("%s/scanned: the file is copied", qPrintable(backend)) << backend << true << true << QStringLiteral("1");
+        QTest::addRow("%s/scanned, no file: unchanged", qPrintable(backend)) << backend << true << false << QString();
+        QTest::addRow("%s/not scanned", qPrintable(backend)) << backend << false << true << QStringLiteral("0");
+    }
+}
+
+// After a HIS fill: "申请单是否扫描完成？", then the patient's forms by PatientGuid.
+void tst_RequestFormsFeature::hisFillLoadsFormsAndAsksForTheScan()
+{
+    QFETCH(bool, scanned);
+    QFETCH(bool, fileThere);
+    QFETCH(QString, state);
+    QTemporaryDir scanner;
+    const QString local = QDir(scanner.path()).filePath(QStringLiteral("sqd.jpg"));
+    START_STATION(s, scanned ? Messages::Yes : Messages::No, [local](TSystemParams &settings) {
+        settings.write(requestFormKeys().hintScanRequestForm, true);
+        settings.write(requestFormKeys().requestFormLocalFile, local);
+    });
+    if (fileThere) {
+        QImage page(30, 40, QImage::Format_RGB888);
+        page.fill(Qt::white);
+        QVERIFY(page.save(local, "JPG"));
+    }
+    const QString csid = s.examination().csid();
+    HisPatientData data;
+    data.patientGuid = QStringLiteral("DEMO-G1");
+    s.messages.texts.clear();
+    s.wiring()->hisFilled(data);
+    QCOMPARE(s.messages.texts.value(0), QStringLiteral("申请单是否扫描完成？"));
+    QCOMPARE(s.value(QStringLiteral("SELECT SQDScaned FROM patient WHERE csid = '%1'").arg(csid), QStringLiteral("SQDScaned")),
+             state);
+    const QString target = QDir(s.folder).filePath(QStringLiteral("sqd/%1/%2_sqd.jpg")
+                                                       .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), csid));
+    QCOMPARE(QFileInfo::exists(target), scanned && fileThere);
+    QCOMPARE(QFileInfo::exists(local), fileThere && !scanned);
+    QCOMPARE(s.fakes.desktop.journal.contains(QStringLiteral("file ") + target), scanned && fileThere);
+    // The forms of the patient's request-form id, and the shown record's PACS patient id.
+    QCOMPARE(s.wiring()->forms().size(), 2);
+    QCOMPARE(s.assembly->records().lifecycle()->readForm().Ris_PatientId, QStringLiteral("P0001"));
+    // Once scanned the question is not asked again.
+    s.messages.texts.clear();
+    s.wiring()->hisFilled(data);
+    QCOMPARE(s.messages.texts.contains(QStringLiteral("申请单是否扫描完成？")), !(scanned && fileThere));
+}
+
+// With B_HintSanSQD a save of a record without a scanned form asks; "否" marks it not
+// scanned and the save goes on.
+void tst_RequestFormsFeature::saveAsksForAMissingScan()
+{
+    START_STATION(s, Messages::No, [](TSystemParams &settings) {
+        settings.write(requestFormKeys().hintScanRequestForm, true);
+    });
+    const QString csid = s.examination().csid();
+    s.messages.texts.clear();
+    QVERIFY(s.assembly->records().lifecycle()->fillShownForm([](PatientRecord &form) { form.name = QStringLiteral("李四"); }).ok());
+    const Status saved = s.assembly->records().lifecycle()->SaveRecord(RecordLifecycle::SaveMode::Interactive);
+    QVERIFY2(saved.ok(), qPrintable(saved ? QString() : saved.error().logText()));
+    const QString asked = s.messages.texts.join(QLatin1Char('\n'));
+    QVERIFY2(asked.contains(QStringLiteral("系统检测到超声号：{%1}  姓名：{李四}").arg(csid)), qPrintable(asked));
+    QCOMPARE(s.value(QStringLiteral("SELECT SQDScaned FROM patient WHERE csid = '%1'").arg(csid), QStringLiteral("SQDScaned")),
+             QStringLiteral("0"));
+    QCOMPARE(s.value(QStringLiteral("SELECT name FROM patient WHERE csid = '%1'").arg(csid), QStringLiteral("name")),
+             QStringLiteral("李四"));
+    // The autosave asks nothing.
+    s.messages.texts.clear();
+    (void)s.assembly->records().lifecycle()->SaveRecord(RecordLifecycle::SaveMode::Autosave);
+    QVERIFY(s.messages.texts.isEmpty());
 }
 
 void tst_RequestFormsFeature::documentCameraMessages_data()

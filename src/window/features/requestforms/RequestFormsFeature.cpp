@@ -77,8 +77,10 @@ void RequestFormsFeature::attach(FeatureContext &context)
     RequestFormsWiring *wiring = m_wiring;
     if (HisLookupWiring *his = context.find<HisLookupWiring>())
         QObject::connect(his, &HisLookupWiring::hisFilled, wiring, &RequestFormsWiring::hisFilled);
-    if (RecordLifecycle *lifecycle = services.lifecycle)
+    if (RecordLifecycle *lifecycle = services.lifecycle) {
         QObject::connect(lifecycle, &RecordLifecycle::recordOpened, wiring, [wiring] { wiring->recordOpened(); });
+        lifecycle->addPart(wiring, wiring);
+    }
 }
 
 } // namespace sd

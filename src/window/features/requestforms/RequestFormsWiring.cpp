@@ -645,6 +645,29 @@ void RequestFormsWiring::askFormScanned()
                                          dialogParent()));
 }
 
+Status RequestFormsWiring::checkSave(bool autosave)
+{
+    if (autosave || !m_settings.hintScan || !m_services.lifecycle || !m_services.examination->isOpen())
+        return {};
+    const QString csid = m_services.examination->csid();
+    const Result<bool> scanned = m_store->isScanned(csid);
+    if (!scanned) {
+        log().error(scanTitle, scanned.error().logText());
+        return {};
+    }
+    if (scanned.value())
+        return {};
+    const PatientRecord form = m_services.lifecycle->readForm();
+    const QString text = QStringLiteral("系统检测到超声号：{%1}  姓名：{%2} 性别：{%3}的记录没有扫描申请请单！\r\n\r\n要补扫申请单吗？")
+                             .arg(csid, form.name, form.sex);
+    if (Messages::question(text, QStringLiteral("补扫申请单"), false, dialogParent()))
+        answerFormScanned(Messages::question(QStringLiteral("申请单是否扫描完成？"), QStringLiteral("申请单扫描"), false,
+                                             dialogParent()));
+    else
+        answerFormScanned(false);
+    return {};
+}
+
 void RequestFormsWiring::answerFormScanned(bool scanned)
 {
     const QString csid = m_services.examination->csid();
@@ -687,8 +710,11 @@ void RequestFormsWiring::open(const QString &path)
 {
     if (!m_services.desktop)
         return;
-    if (const Status opened = m_services.desktop->openFile(path); !opened)
+    // Without a program for JPEG files the user is told where the form is.
+    if (const Status opened = m_services.desktop->openFile(path); !opened) {
         log().error(panelTitle, opened.error().logText());
+        Messages::warning(QStringLiteral("没有可以打开申请单图像的程序,申请单文件: ") + path, panelTitle, dialogParent());
+    }
 }
 
 Status RequestFormsWiring::filePicture(const QImage &page, const QString &csid)

@@ -5,6 +5,7 @@
 #include "flow/RequestFormRepository.h"
 #include "flow/SaneScanner.h"
 #include "integration/HisPatientFile.h"
+#include "records/RecordPart.h"
 #include "window/RequestFormPanel.h"
 
 #include <QObject>
@@ -37,7 +38,7 @@ class WebServiceWiring;
 // forms (the scanner through SANE, the document camera over the message hub, the file a
 // scanning program leaves, "查看扫描申请单") and the request forms' share of a HIS fill
 // and of opening a record. Decides and reports through Messages. GUI thread.
-class RequestFormsWiring : public QObject, public RequestFormPanel
+class RequestFormsWiring : public QObject, public RequestFormPanel, public RecordPart
 {
     Q_OBJECT
 
@@ -99,6 +100,12 @@ public:
     // The scanned question after a HIS fill (B_HintSanSQD) and its answer.
     void askFormScanned();
     void answerFormScanned(bool scanned);
+
+    // The save's step 5 with B_HintSanSQD: a record without a scanned form asks whether
+    // to scan it now, then "申请单是否扫描完成？"; never refuses the save.
+    int holds() const override { return 0; }
+    int saveCheckStep() const override { return 5; }
+    Status checkSave(bool autosave) override;
 
     // A HIS fill of the shown record (before its save).
     void hisFilled(const HisPatientData &data);
