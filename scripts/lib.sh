@@ -14,7 +14,7 @@ SONODESK_PACKAGES=(
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb xauth poppler-utils
   qt6-image-formats-plugins libreoffice-writer-nogui
   libxcb1-dev libxcb-keysyms1-dev socat xdotool
-  libsane-dev sane-utils python3-openpyxl libreoffice-calc-nogui
+  libsane-dev libsane1 sane-utils python3-openpyxl libreoffice-calc-nogui
 )
 
 # Installs the Debian packages that are not there yet (needs root or sudo).

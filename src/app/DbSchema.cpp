@@ -90,14 +90,20 @@ const Table tables[] = {
     // Background capture entries; tdate is the creation time the station writes (local).
     {"tmpcap", "id:I,tmpAccnu:S50,tmppath:S500,tname:S255,imgCont:N,used:B,WorkRoom:S50,tdate:D"},
     // Hospital interfaces.
-    {"interface_patient", "id:I,gid:S50"},
-    {"Interface_study", "id:I,patientid:S50,Studyid:S50,accnu:S50"},
+    // The request-form panel's columns (version 9).
+    {"interface_patient",
+     "id:I,gid:S50,Patientid:S50,pname:S255,psex:S16,Pbirthday:D,mzh:S50,psouce:S50,jzkh:S50,idcard:S50,ybkh:S50,"
+     "otherid:S50,address:S255,phone:S50"},
+    {"Interface_study",
+     "id:I,patientid:S50,Studyid:S50,accnu:S50,gid:S50,stuname:S255,sdate:D,status:S50,clideptname:S100,"
+     "CliSQdoctor:S50,Clilinchuanzhenduan:S2000,linchuanzhengzhuang:S2000,FeeMoney:C"},
     // hbSQDid, displayindex and smoney (version 5): the examination's own request items
     // (sp_CreateSelfSqd) belong to a combined request and carry their fee, so that
     // v_SQD_Items lists them.
     {"Inteface_item",
-     "id:I,Studyid:S50,itemid:S50,itemname:S255,fph:S50,accnu:S50,feetag:S20,hbSQDid:S50,displayindex:N,smoney:C"},
-    {"Interface_Free", "id:I,freeitemid:S50,freeitemname:S255,freemoney:C,itemid:S50"},
+     "id:I,Studyid:S50,itemid:S50,itemname:S255,fph:S50,accnu:S50,feetag:S20,hbSQDid:S50,displayindex:N,smoney:C,"
+     "itemfree:C,sqdate:D,sqdept:S100,sqdoctor:S50"},
+    {"Interface_Free", "id:I,freeitemid:S50,freeitemname:S255,freemoney:C,itemid:S50,studyid:S50"},
     // Report authoring (the template tables also live here for a standalone station).
     {"脏器列表1", "zid:I,脏器:S255,费用:C,iCode:S50,DefaultMod:S255,DisPlayIndex:N,ClassName:S50"},
     {"组合", "id:I,组合:S255,部位:S2000,费用:C"},
@@ -127,7 +133,6 @@ const Table tables[] = {
      "ksmc:S100,SqdImg:S500,jcState:N,SQ_item:S255,SQ_itemDM:S50,BingQu:S50,idcardno:S50,sq_doctor:S50,"
      "address:S255,ybkh:S50,PatientFrom:S50,FullHisNo:S50,SqdScaned:B,id:N", true},
     {"vSqdPath", "tValue:S500", true},
-    {"v_ScanSQD", "allpath:S500,csid:A255", true},
     {"v_patient_ItemStatus",
      "studyid:S50,Itemid:S50,itemname:S255,feeTag:S20,accnu:S50,Ris_PatientId:S500,patientsource:S255,"
      "deptcode:S50,DocGH:S50,iDBName:S100,baogaoriqi:D,name:S255,WorkRoomName:S50,feetagall:S50,"
@@ -183,6 +188,13 @@ QList<View> views()
         // The fee rows of the billing items, as a hospital's view lists them (version 5;
         // before, an empty stand-in table, which gave every item a fee of nothing).
         {"v_tb_inteerface_item", QStringLiteral("SELECT f.itemid AS itemid, f.freemoney AS freemoney FROM Interface_Free f")},
+        // The scanned form of each examination: the form folder ("申请单路径") followed by
+        // the stored name of the ShenQingDan row the record's sqdTag points to (version 9;
+        // before, an empty stand-in table).
+        {"v_ScanSQD",
+         QStringLiteral("SELECT p.csid AS csid, (SELECT max(d.ExFieldItemValues) FROM ExFieldItemLst d "
+                        "WHERE d.ExFieldName = '申请单路径') || s.sqdFileName AS allpath "
+                        "FROM patient p JOIN ShenQingDan s ON s.sqdid = p.sqdTag")},
     };
 }
 
@@ -414,6 +426,41 @@ Result<int> addDemoRows(DbConnection &connection, const QString &folder)
         for (const QString &name : names)
             demo.append({table, QStringLiteral("cname"), {{QStringLiteral("cname"), name}}});
     }
+    // The copied request forms' folder and one HIS patient with two request forms, their
+    // items and fee lines, for the request-form panel.
+    demo.append({QStringLiteral("vSqdPath"), QStringLiteral("tValue"), {{QStringLiteral("tValue"), root + QStringLiteral("/sqd")}}});
+    demo.append({QStringLiteral("interface_patient"), QStringLiteral("gid"),
+                 {{QStringLiteral("gid"), QStringLiteral("DEMO-G1")}, {QStringLiteral("Patientid"), QStringLiteral("P0001")},
+                  {QStringLiteral("pname"), QStringLiteral("张三")}, {QStringLiteral("psex"), QStringLiteral("男")},
+                  {QStringLiteral("Pbirthday"), QStringLiteral("1989-06-01 00:00:00")}, {QStringLiteral("mzh"), QStringLiteral("M0001")},
+                  {QStringLiteral("psouce"), QStringLiteral("门诊")}, {QStringLiteral("jzkh"), QStringLiteral("C0001")},
+                  {QStringLiteral("address"), QStringLiteral("示例路1号")}, {QStringLiteral("phone"), QStringLiteral("010-1234567")}}});
+    const QList<QStringList> forms = {{QStringLiteral("DEMO-S1"), QStringLiteral("肝胆脾彩超"), QStringLiteral("内科"), QStringLiteral("张医生"),
+                                       QStringLiteral("腹痛待查"), QStringLiteral("120")},
+                                      {QStringLiteral("DEMO-S2"), QStringLiteral("甲状腺彩超"), QStringLiteral("外科"), QStringLiteral("李医生"),
+                                       QStringLiteral("颈部肿物"), QStringLiteral("80")}};
+    for (const QStringList &form : forms)
+        demo.append({QStringLiteral("Interface_study"), QStringLiteral("Studyid"),
+                     {{QStringLiteral("Studyid"), form.at(0)}, {QStringLiteral("patientid"), QStringLiteral("P0001")},
+                      {QStringLiteral("gid"), QStringLiteral("DEMO-G1")}, {QStringLiteral("stuname"), form.at(1)},
+                      {QStringLiteral("sdate"), QStringLiteral("2024-03-05 08:30:00")}, {QStringLiteral("status"), QStringLiteral("已登记")},
+                      {QStringLiteral("clideptname"), form.at(2)}, {QStringLiteral("CliSQdoctor"), form.at(3)},
+                      {QStringLiteral("Clilinchuanzhenduan"), form.at(4)}, {QStringLiteral("FeeMoney"), form.at(5)},
+                      {QStringLiteral("accnu"), QString()}}});
+    const QList<QStringList> items = {{QStringLiteral("DEMO-S1"), QStringLiteral("DEMO-I1"), QStringLiteral("肝脏彩超"), QStringLiteral("FP1")},
+                                      {QStringLiteral("DEMO-S1"), QStringLiteral("DEMO-I2"), QStringLiteral("胆囊彩超"), QStringLiteral("FP2")},
+                                      {QStringLiteral("DEMO-S2"), QStringLiteral("DEMO-I3"), QStringLiteral("甲状腺彩超"), QStringLiteral("FP3")}};
+    for (const QStringList &item : items) {
+        demo.append({QStringLiteral("Inteface_item"), QStringLiteral("itemid"),
+                     {{QStringLiteral("Studyid"), item.at(0)}, {QStringLiteral("itemid"), item.at(1)},
+                      {QStringLiteral("itemname"), item.at(2)}, {QStringLiteral("fph"), item.at(3)},
+                      {QStringLiteral("itemfree"), QStringLiteral("60")}, {QStringLiteral("sqdept"), QStringLiteral("内科")},
+                      {QStringLiteral("sqdoctor"), QStringLiteral("张医生")}, {QStringLiteral("accnu"), QString()}}});
+        demo.append({QStringLiteral("Interface_Free"), QStringLiteral("freeitemid"),
+                     {{QStringLiteral("studyid"), item.at(0)}, {QStringLiteral("itemid"), item.at(1)},
+                      {QStringLiteral("freeitemid"), item.at(1) + QStringLiteral("-F")},
+                      {QStringLiteral("freeitemname"), item.at(2) + QStringLiteral("检查费")}, {QStringLiteral("freemoney"), QStringLiteral("50")}}});
+    }
     int added = 0;
     for (const Demo &entry : std::as_const(demo)) {
         Result<bool> done = addDemoRow(connection, entry.table, entry.key, entry.row);
@@ -479,7 +526,7 @@ Status itemsViewStep(DbConnection &connection, Report &report)
     return {};
 }
 
-// Version 11: the queue view shows the entry's assigned room and the room that holds
+// Version 10: the queue view shows the entry's assigned room and the room that holds
 // it apart; the older view (one room, the holder) is dropped and made again below.
 Status queueViewStep(DbConnection &connection, Report &report)
 {
@@ -493,6 +540,30 @@ Status queueViewStep(DbConnection &connection, Report &report)
         !ran)
         return ran;
     report.created.append(QStringLiteral("dropped view queue_duiLieingView"));
+    return {};
+}
+
+// Version 9: the stand-in table v_ScanSQD becomes a view of the scanned forms, unless it
+// holds rows (kept, with a warning, as itemsViewStep keeps its tables).
+Status scannedFormViewStep(DbConnection &connection, Report &report)
+{
+    const QString name = QStringLiteral("v_ScanSQD");
+    Result<bool> table = exists(connection, QStringLiteral("table"), name);
+    if (!table)
+        return table.error();
+    if (!table.value())
+        return {};
+    SqlStatement count(connection, QStringLiteral("rows of ") + name, QStringLiteral("SELECT count(*) AS n FROM %1").arg(name));
+    if (Status ran = count.exec(); !ran)
+        return ran;
+    if (count.next() && count.integer(QStringLiteral("n")) > 0) {
+        report.warnings.append(name + QStringLiteral(": the stand-in table holds rows; it stays a table and does not "
+                                                     "list the scanned forms"));
+        return {};
+    }
+    if (Status ran = run(connection, QStringLiteral("drop stand-in ") + name, QStringLiteral("DROP TABLE %1").arg(name)); !ran)
+        return ran;
+    report.created.append(QStringLiteral("dropped stand-in table ") + name);
     return {};
 }
 
@@ -650,6 +721,10 @@ Result<Report> create(DbConnection &connection, bool demo, const QString &demoFo
         }
         if (report.versionBefore > 0 && report.versionBefore < 7) {
             if (Status replaced = itemsViewStep(connection, report); !replaced)
+                return makeError(ErrorCode::DbSchemaFailed, replaced.error().detail);
+        }
+        if (report.versionBefore > 0 && report.versionBefore < 9) {
+            if (Status replaced = scannedFormViewStep(connection, report); !replaced)
                 return makeError(ErrorCode::DbSchemaFailed, replaced.error().detail);
         }
         for (const View &view : views()) {

@@ -25,6 +25,11 @@ namespace DbSchema {
 //    request items (Inteface_item) get their combined request, order and fee, and
 //    v_SQD_Items becomes a view over them.
 // 8: the dictionary `ExFieldItemLst` gets ExFieldItemName (the viewers' look-up statements).
+// 9: the HIS interface tables get the columns the request-form panel reads
+//    (interface_patient's patient values; Interface_study's exam name, date, state,
+//    department, doctor, diagnosis, symptoms, fee and gid; Inteface_item's fee, date,
+//    department and doctor; Interface_Free's form id), and the stand-in `v_ScanSQD`
+//    becomes a view of each examination's latest scanned form.
 // 10: queue entries (Queue_ZiDuiLie) get their assigned room and the patient values the
 //     arrival copies; queue_duiLieingView shows the assigned room and the holder apart.
 // 11: the record search's index: the station, report date, follow-up, print state and name

@@ -102,7 +102,9 @@
     X(9113, WebServiceFault, "Web服务返回错误", "web service answered with a fault")           \
     X(9114, WebServiceMissing, "没有启用Web服务", "web service client not enabled")            \
     X(9120, ViewerAddressRefused, "查看地址不正确", "viewer address refused")                   \
-    X(9121, DictionaryStatementRefused, "字典中的查询语句不正确", "dictionary statement refused")
+    X(9121, DictionaryStatementRefused, "字典中的查询语句不正确", "dictionary statement refused") \
+    X(9200, ScannerFailed, "扫描仪错误", "scanner failed")                                    \
+    X(9201, ScannerMissing, "没有找到扫描仪", "scanner not found")
 
 namespace sd {
 

@@ -19,6 +19,7 @@
 #include "window/features/recordsearch/RecordSearchFeature.h"
 #include "window/features/registration/RegistrationFeature.h"
 #include "window/features/reportstates/ReportStatesFeature.h"
+#include "window/features/requestforms/RequestFormsFeature.h"
 #include "window/features/templates/TemplatesFeature.h"
 #include "window/features/todaylist/TodayListFeature.h"
 #include "window/features/triggers/TriggersFeature.h"
@@ -49,6 +50,7 @@ std::vector<std::unique_ptr<StationFeature>> stationFeatures()
     features.push_back(std::make_unique<WorklistFeature>());
     features.push_back(std::make_unique<ReportStatesFeature>());
     features.push_back(std::make_unique<HisFeature>());
+    features.push_back(std::make_unique<RequestFormsFeature>());
     features.push_back(std::make_unique<CaptureFeature>());
     features.push_back(std::make_unique<BackgroundCaptureFeature>());
     features.push_back(std::make_unique<QueueFeature>());
