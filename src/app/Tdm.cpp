@@ -300,7 +300,7 @@ void Tdm::readDictionary()
     m_dictionary.requestFormPath = LookupDictionary(QStringLiteral("申请单路径"));
     const QString nameColumn = LookupDictionary(QStringLiteral("当日列表姓名列所在序号"));
     m_dictionary.todayNameColumn = nameColumn.isEmpty() ? QStringLiteral("1") : nameColumn;
-    m_dictionary.warnEmptyPartOnPrint = LookupDictionary(QStringLiteral("打印时部位为空时警告提示")) == QLatin1String("是");
+    m_dictionary.warnEmptyPartOnPrint = LookupDictionary(QStringLiteral("打印时部位为空时警告提示")) == QStringLiteral("是");
     m_dictionary.partColumnWidth = readWidth(QStringLiteral("检查部位宽度"));
     m_dictionary.worklistPartColumnWidth = readWidth(QStringLiteral("工作列表检查部位宽度"));
 }

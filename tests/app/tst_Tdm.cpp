@@ -106,10 +106,11 @@ void tst_Tdm::startUp()
                  {{QStringLiteral("n"), QStringLiteral("CSServer1")}, {QStringLiteral("s"), QStringLiteral("\\\\srv\\图像")},
                   {QStringLiteral("l"), QStringLiteral("/data/images")}})
                 .ok());
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO ExFieldItemLst (ExFieldName, ExFieldItemValues) VALUES (:n, :v), (:n2, :v2), (:n3, :v3)"),
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO ExFieldItemLst (ExFieldName, ExFieldItemValues) VALUES (:n, :v), (:n2, :v2), (:n3, :v3), (:n4, :v4)"),
                  {{QStringLiteral("n"), QStringLiteral("科室代码")}, {QStringLiteral("v"), QStringLiteral("612")},
                   {QStringLiteral("n2"), QStringLiteral("检查部位宽度")}, {QStringLiteral("v2"), QStringLiteral("宽")},
-                  {QStringLiteral("n3"), QStringLiteral("工作列表检查部位宽度")}, {QStringLiteral("v3"), QStringLiteral("180")}})
+                  {QStringLiteral("n3"), QStringLiteral("工作列表检查部位宽度")}, {QStringLiteral("v3"), QStringLiteral("180")},
+                  {QStringLiteral("n4"), QStringLiteral("打印时部位为空时警告提示")}, {QStringLiteral("v4"), QStringLiteral("是")}})
                 .ok());
     const QString folder = makeStation(fixture);
     QVERIFY(!folder.isEmpty());
@@ -139,6 +140,7 @@ void tst_Tdm::startUp()
     QCOMPARE(dm.dictionary().todayNameColumn, QStringLiteral("1"));
     QCOMPARE(dm.dictionary().partColumnWidth, DictionaryValues::defaultPartWidth);
     QCOMPARE(dm.dictionary().worklistPartColumnWidth, 180);
+    QVERIFY(dm.dictionary().warnEmptyPartOnPrint);
     QVERIFY(logHas(station, QStringLiteral("字典"), QStringLiteral("检查部位宽度")));
     QCOMPARE(dm.LookupDictionary(QStringLiteral("没有这一项")), QString());
     QCOMPARE(dm.LookupDictionary(QStringLiteral("科室代码")), QStringLiteral("612"));

@@ -148,7 +148,7 @@ void RegistrationWiring::selectPages(bool findings)
     if (findings) {
         QTabWidget *pages = m_window->capturePage()->bottomPages;
         for (int index = 0; index < pages->count(); ++index) {
-            if (pages->tabText(index) == QLatin1String("所见"))
+            if (pages->tabText(index) == QStringLiteral("所见"))
                 pages->setCurrentIndex(index);
         }
     }
