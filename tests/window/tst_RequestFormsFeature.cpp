@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -331,7 +332,7 @@ void tst_RequestFormsFeature::hisFillLoadsFormsAndAsksForTheScan_data()
     QTest::addColumn<QString>("state");
     for (const QString &backend : DatabaseFixture::backends()) {
         QTest::addRow("%s/scanned: the file is copied", qPrintable(backend)) << backend << true << true << QStringLiteral("1");
-        QTest::addRow("%s/scanned, no file: unchanged", qPrintable(backend)) << backend << true << false << QString();
+        QTest::addRow("%s/scanned, no file: unchanged", qPrintable(backend)) << backend << true << false << QStringLiteral("unchanged");
         QTest::addRow("%s/not scanned", qPrintable(backend)) << backend << false << true << QStringLiteral("0");
     }
 }
@@ -354,13 +355,15 @@ void tst_RequestFormsFeature::hisFillLoadsFormsAndAsksForTheScan()
         QVERIFY(page.save(local, "JPG"));
     }
     const QString csid = s.examination().csid();
+    const QString stateQuery = QStringLiteral("SELECT SQDScaned FROM patient WHERE csid = '%1'").arg(csid);
+    if (state == QLatin1String("unchanged"))
+        state = s.value(stateQuery, QStringLiteral("SQDScaned"));
     HisPatientData data;
     data.patientGuid = QStringLiteral("DEMO-G1");
     s.messages.texts.clear();
     s.wiring()->hisFilled(data);
     QCOMPARE(s.messages.texts.value(0), QStringLiteral("申请单是否扫描完成？"));
-    QCOMPARE(s.value(QStringLiteral("SELECT SQDScaned FROM patient WHERE csid = '%1'").arg(csid), QStringLiteral("SQDScaned")),
-             state);
+    QCOMPARE(s.value(stateQuery, QStringLiteral("SQDScaned")), state);
     const QString target = QDir(s.folder).filePath(QStringLiteral("sqd/%1/%2_sqd.jpg")
                                                        .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), csid));
     QCOMPARE(QFileInfo::exists(target), scanned && fileThere);
