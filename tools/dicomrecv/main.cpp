@@ -25,17 +25,8 @@
 #include "dcmtk/dcmjpeg/djdecode.h"
 #include "dcmtk/oflog/oflog.h"
 
-#include <csignal>
 
 namespace {
-
-sd::DicomReceiver *running = nullptr;
-
-extern "C" void stopOnSignal(int)
-{
-    if (running)
-        running->requestStop(); // an atomic store: safe in a signal handler
-}
 
 int fail(const QString &text)
 {
@@ -118,19 +109,10 @@ int main(int argc, char *argv[])
     DcmRLEDecoderRegistration::registerCodecs();
     sd::ReceivedImageRepository repository(connection);
     sd::ReceivedObjectFiler filer(folder.value(), room, repository);
-    sd::DicomReceiver receiver(aeTitle, quint16(port), filer, [&log, &title](bool error, const QString &line) {
-        if (error)
-            log.error(title, line);
-        else
-            log.add(title, line);
-    });
-    running = &receiver;
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
+    sd::DicomReceiver receiver(aeTitle, quint16(port), filer, sd::StationScp::stationLog(log, title));
     const bool served = receiver.run([&] {
         QTextStream(stdout) << "sonodesk-dicomrecv: listening on port " << port << " as " << aeTitle << Qt::endl;
     });
-    running = nullptr;
     DJDecoderRegistration::cleanup();
     DcmRLEDecoderRegistration::cleanup();
     return served ? 0 : 1;

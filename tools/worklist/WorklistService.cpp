@@ -10,47 +10,15 @@
 namespace sd {
 
 WorklistService::WorklistService(QString aeTitle, quint16 port, WorklistRepository &repository, LogLine log)
-    : m_aeTitle(std::move(aeTitle))
+    : StationScp(std::move(aeTitle), port, std::move(log))
     , m_repository(repository)
-    , m_log(std::move(log))
 {
-    setAETitle(m_aeTitle.toLatin1().constData());
-    setPort(port);
-    // Non-blocking accept with a one-second timeout, so that a stop request is seen.
-    setConnectionBlockingMode(DUL_NOBLOCK);
-    setConnectionTimeout(1);
-    setHostLookupEnabled(OFFalse);
     OFList<OFString> syntaxes;
     syntaxes.push_back(UID_LittleEndianExplicitTransferSyntax);
     syntaxes.push_back(UID_BigEndianExplicitTransferSyntax);
     syntaxes.push_back(UID_LittleEndianImplicitTransferSyntax);
     addPresentationContext(UID_VerificationSOPClass, syntaxes);
     addPresentationContext(UID_FINDModalityWorklistInformationModel, syntaxes);
-}
-
-bool WorklistService::run(const std::function<void()> &ready)
-{
-    const OFCondition opened = openListenPort();
-    if (opened.bad()) {
-        m_log(true, QStringLiteral("cannot listen on port %1: %2").arg(getPort()).arg(QString::fromLatin1(opened.text())));
-        return false;
-    }
-    m_log(false, QStringLiteral("listening on port %1 as AE \"%2\"").arg(getPort()).arg(m_aeTitle));
-    if (ready)
-        ready();
-    const OFCondition served = acceptAssociations();
-    if (served.bad() && served != NET_EC_StopAfterConnectionTimeout && served != NET_EC_StopAfterAssociation)
-        m_log(true, QStringLiteral("stopped: %1").arg(QString::fromLatin1(served.text())));
-    return true;
-}
-
-OFBool WorklistService::checkCalledAETitleAccepted(const OFString &calledAE)
-{
-    const QString called = QString::fromLatin1(calledAE.c_str()).trimmed();
-    if (called == m_aeTitle)
-        return OFTrue;
-    m_log(true, QStringLiteral("association refused: called AE \"%1\" is not \"%2\"").arg(called, m_aeTitle));
-    return OFFalse;
 }
 
 OFCondition WorklistService::handleIncomingCommand(T_DIMSE_Message *incomingMsg, const DcmPresentationContextInfo &presInfo)
@@ -66,7 +34,7 @@ OFCondition WorklistService::find(T_DIMSE_C_FindRQ &request, T_ASC_PresentationC
     const OFCondition got = receiveFINDRequest(request, presentationId, received);
     std::unique_ptr<DcmDataset> query(received);
     if (got.bad()) {
-        m_log(true, QStringLiteral("C-FIND not received: %1").arg(QString::fromLatin1(got.text())));
+        log(true, QStringLiteral("C-FIND not received: %1").arg(QString::fromLatin1(got.text())));
         return got;
     }
     const OFString sopClass = request.AffectedSOPClassUID;
@@ -74,12 +42,12 @@ OFCondition WorklistService::find(T_DIMSE_C_FindRQ &request, T_ASC_PresentationC
         return sendFINDResponse(presentationId, request.MessageID, sopClass, nullptr, STATUS_FIND_Refused_SOPClassNotSupported);
     const WorklistAnswer::DayRange days = WorklistAnswer::requestedDays(*query);
     if (!days.ok) {
-        m_log(true, QStringLiteral("C-FIND refused: unreadable scheduled date"));
+        log(true, QStringLiteral("C-FIND refused: unreadable scheduled date"));
         return sendFINDResponse(presentationId, request.MessageID, sopClass, nullptr, STATUS_FIND_Error_DataSetDoesNotMatchSOPClass);
     }
     Result<QList<WorklistEntry>> entries = m_repository.scheduled(days.first, days.last);
     if (!entries) {
-        m_log(true, QStringLiteral("C-FIND failed: ") + entries.error().logText());
+        log(true, QStringLiteral("C-FIND failed: ") + entries.error().logText());
         return sendFINDResponse(presentationId, request.MessageID, sopClass, nullptr, STATUS_FIND_Failed_UnableToProcess);
     }
     int answered = 0;
@@ -93,13 +61,13 @@ OFCondition WorklistService::find(T_DIMSE_C_FindRQ &request, T_ASC_PresentationC
             if (!stored) {
                 if (stored.error().code == ErrorCode::DbNotFound)
                     continue; // deleted meanwhile
-                m_log(true, QStringLiteral("C-FIND failed: ") + stored.error().logText());
+                log(true, QStringLiteral("C-FIND failed: ") + stored.error().logText());
                 return sendFINDResponse(presentationId, request.MessageID, sopClass, nullptr, STATUS_FIND_Failed_UnableToProcess);
             }
             entry.StudyUID = stored.value();
         }
         if (checkForCANCEL(presentationId, request.MessageID).good()) {
-            m_log(false, QStringLiteral("C-FIND cancelled after %1 entries").arg(answered));
+            log(false, QStringLiteral("C-FIND cancelled after %1 entries").arg(answered));
             return sendFINDResponse(presentationId, request.MessageID, sopClass, nullptr, STATUS_FIND_Cancel);
         }
         std::unique_ptr<DcmDataset> answer = WorklistAnswer::build(entry, *query);
@@ -109,7 +77,7 @@ OFCondition WorklistService::find(T_DIMSE_C_FindRQ &request, T_ASC_PresentationC
             return sent;
         ++answered;
     }
-    m_log(false, QStringLiteral("C-FIND answered with %1 entries").arg(answered));
+    log(false, QStringLiteral("C-FIND answered with %1 entries").arg(answered));
     return sendFINDResponse(presentationId, request.MessageID, sopClass, nullptr, STATUS_FIND_Success);
 }
 

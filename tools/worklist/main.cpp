@@ -19,20 +19,6 @@
 
 #include "dcmtk/oflog/oflog.h"
 
-#include <csignal>
-
-namespace {
-
-sd::WorklistService *running = nullptr;
-
-extern "C" void stopOnSignal(int)
-{
-    if (running)
-        running->requestStop(); // an atomic store: safe in a signal handler
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
@@ -95,19 +81,10 @@ int main(int argc, char *argv[])
         return fail(connected.error().logText());
     sd::WorklistRepository repository(connection);
 
-    sd::WorklistService service(aeTitle, quint16(port), repository, [&log, &title](bool error, const QString &line) {
-        if (error)
-            log.error(title, line);
-        else
-            log.add(title, line);
-    });
-    running = &service;
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
+    sd::WorklistService service(aeTitle, quint16(port), repository, sd::StationScp::stationLog(log, title));
     const bool served = service.run([&] {
         QTextStream(stdout) << "sonodesk-worklist: listening on port " << port << " as " << aeTitle << " ("
                             << link.value().describe() << ")" << Qt::endl;
     });
-    running = nullptr;
     return served ? 0 : 1;
 }
