@@ -7,7 +7,30 @@
 #include "app/SqlStatement.h"
 #include "app/WorklistEntry.h"
 
+#include <functional>
+
 namespace sd::DbProcedures {
+
+namespace {
+
+// One UPDATE in a transaction of its own; bind gives it its values. The rows it changed.
+Result<int> changeRows(DbConnection &connection, const QString &name, const QString &sql,
+                       const std::function<void(SqlStatement &)> &bind)
+{
+    DbTransaction transaction(connection);
+    if (!transaction.began())
+        return transaction.began().error();
+    SqlStatement change(connection, name, sql);
+    bind(change);
+    if (Status ran = change.exec(); !ran)
+        return ran.error();
+    const int changed = change.rowsAffected();
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return changed;
+}
+
+} // namespace
 
 QString markRoomCondition(const QString &placeholder, const QString &alias)
 {
@@ -39,35 +62,17 @@ Result<int> sp_cleareCapAndWriteStatus(DbConnection &connection, const QString &
 
 Result<int> sp_PrintCountAutoInc(DbConnection &connection, const QString &csid)
 {
-    DbTransaction transaction(connection);
-    if (!transaction.began())
-        return transaction.began().error();
-    SqlStatement raise(connection, QStringLiteral("sp_PrintCountAutoInc"),
-                       QStringLiteral("UPDATE patient SET PrintedCount = COALESCE(PrintedCount, 0) + 1 WHERE csid = :csid"));
-    raise.bindText(QStringLiteral("csid"), csid);
-    if (Status ran = raise.exec(); !ran)
-        return ran.error();
-    const int changed = raise.rowsAffected();
-    if (Status committed = transaction.commit(); !committed)
-        return committed.error();
-    return changed;
+    return changeRows(connection, QStringLiteral("sp_PrintCountAutoInc"),
+                      QStringLiteral("UPDATE patient SET PrintedCount = COALESCE(PrintedCount, 0) + 1 WHERE csid = :csid"),
+                      [&](SqlStatement &statement) { statement.bindText(QStringLiteral("csid"), csid); });
 }
 
 Result<int> sp_ChangeDengJiState(DbConnection &connection, const QString &accnu, int state)
 {
-    DbTransaction transaction(connection);
-    if (!transaction.began())
-        return transaction.began().error();
-    SqlStatement change(connection, QStringLiteral("sp_ChangeDengJiState"),
-                        QStringLiteral("UPDATE vDengJi SET jcState = :state WHERE Accnu = :accnu "
-                                       "AND (jcState IS NULL OR jcState <> :state)"));
-    change.bind(QStringLiteral("state"), state).bindText(QStringLiteral("accnu"), accnu);
-    if (Status ran = change.exec(); !ran)
-        return ran.error();
-    const int changed = change.rowsAffected();
-    if (Status committed = transaction.commit(); !committed)
-        return committed.error();
-    return changed;
+    return changeRows(connection, QStringLiteral("sp_ChangeDengJiState"),
+                      QStringLiteral("UPDATE vDengJi SET jcState = :state WHERE Accnu = :accnu "
+                                     "AND (jcState IS NULL OR jcState <> :state)"),
+                      [&](SqlStatement &statement) { statement.bind(QStringLiteral("state"), state).bindText(QStringLiteral("accnu"), accnu); });
 }
 
 Result<QString> sp_tmpCap_Add_update(DbConnection &connection, const QString &tmpAccnu, const QString &tname,
@@ -141,55 +146,28 @@ Result<qlonglong> sp_RetToWorkList(DbConnection &connection, const WorklistEntry
 
 Result<int> sp_Queue_Change_PaiDuiStatus(DbConnection &connection, const QString &st, int zdlid)
 {
-    DbTransaction transaction(connection);
-    if (!transaction.began())
-        return transaction.began().error();
-    SqlStatement change(connection, QStringLiteral("sp_Queue_Change_PaiDuiStatus"),
-                        QStringLiteral("UPDATE Queue_ZiDuiLie SET PDStatite = :st WHERE ZDLID = :zdid"));
-    change.bindText(QStringLiteral("st"), st).bind(QStringLiteral("zdid"), zdlid);
-    if (Status ran = change.exec(); !ran)
-        return ran.error();
-    const int changed = change.rowsAffected();
-    if (Status committed = transaction.commit(); !committed)
-        return committed.error();
-    return changed;
+    return changeRows(connection, QStringLiteral("sp_Queue_Change_PaiDuiStatus"),
+                      QStringLiteral("UPDATE Queue_ZiDuiLie SET PDStatite = :st WHERE ZDLID = :zdid"),
+                      [&](SqlStatement &statement) { statement.bindText(QStringLiteral("st"), st).bind(QStringLiteral("zdid"), zdlid); });
 }
 
 Result<int> sp_queue_ChangYouXianJI(DbConnection &connection, const QString &yxstr, int tdlid)
 {
     const qsizetype dash = yxstr.indexOf(QLatin1Char('-'));
     const QString name = dash < 0 ? yxstr : yxstr.mid(dash + 1);
-    DbTransaction transaction(connection);
-    if (!transaction.began())
-        return transaction.began().error();
-    SqlStatement change(connection, QStringLiteral("sp_queue_ChangYouXianJI"),
-                        QStringLiteral("UPDATE Queue_ZiDuiLie SET yxid = (SELECT min(y.yxid) FROM Queue_YouXianJi y "
-                                       "WHERE y.yxjName = :name) WHERE ZDLID = :tdlid AND EXISTS "
-                                       "(SELECT 1 FROM Queue_YouXianJi y WHERE y.yxjName = :name)"));
-    change.bindText(QStringLiteral("name"), name).bind(QStringLiteral("tdlid"), tdlid);
-    if (Status ran = change.exec(); !ran)
-        return ran.error();
-    const int changed = change.rowsAffected();
-    if (Status committed = transaction.commit(); !committed)
-        return committed.error();
-    return changed;
+    return changeRows(connection, QStringLiteral("sp_queue_ChangYouXianJI"),
+                      QStringLiteral("UPDATE Queue_ZiDuiLie SET yxid = (SELECT min(y.yxid) FROM Queue_YouXianJi y "
+                                     "WHERE y.yxjName = :name) WHERE ZDLID = :tdlid AND EXISTS "
+                                     "(SELECT 1 FROM Queue_YouXianJi y WHERE y.yxjName = :name)"),
+                      [&](SqlStatement &statement) { statement.bindText(QStringLiteral("name"), name).bind(QStringLiteral("tdlid"), tdlid); });
 }
 
 Result<int> sp_RePaiDui(DbConnection &connection, int zdlid)
 {
-    DbTransaction transaction(connection);
-    if (!transaction.began())
-        return transaction.began().error();
-    SqlStatement back(connection, QStringLiteral("sp_RePaiDui"),
+    return changeRows(connection, QStringLiteral("sp_RePaiDui"),
                       QStringLiteral("UPDATE Queue_ZiDuiLie SET PDStatite = '排队中', hjstate = 0, lastRoomId = -1 "
-                                     "WHERE ZDLID = :zdlid"));
-    back.bind(QStringLiteral("zdlid"), zdlid);
-    if (Status ran = back.exec(); !ran)
-        return ran.error();
-    const int changed = back.rowsAffected();
-    if (Status committed = transaction.commit(); !committed)
-        return committed.error();
-    return changed;
+                                     "WHERE ZDLID = :zdlid"),
+                      [&](SqlStatement &statement) { statement.bind(QStringLiteral("zdlid"), zdlid); });
 }
 
 Result<HjToPatientOutcome> sp_HjTo_Patient(DbConnection &connection, const HjToPatientRequest &request)
