@@ -17,17 +17,9 @@ namespace {
 Result<int> changeRows(DbConnection &connection, const QString &name, const QString &sql,
                        const std::function<void(SqlStatement &)> &bind)
 {
-    DbTransaction transaction(connection);
-    if (!transaction.began())
-        return transaction.began().error();
     SqlStatement change(connection, name, sql);
     bind(change);
-    if (Status ran = change.exec(); !ran)
-        return ran.error();
-    const int changed = change.rowsAffected();
-    if (Status committed = transaction.commit(); !committed)
-        return committed.error();
-    return changed;
+    return runInOwnTransaction(connection, change);
 }
 
 } // namespace

@@ -109,4 +109,17 @@ void DbTransaction::restoreQueryOnly()
     (void)run(m_connection, QStringLiteral("PRAGMA query_only = 0"));
 }
 
+Result<int> runInOwnTransaction(DbConnection &connection, SqlStatement &statement)
+{
+    DbTransaction transaction(connection);
+    if (!transaction.began())
+        return transaction.began().error();
+    if (Status ran = statement.exec(); !ran)
+        return ran.error();
+    const int changed = statement.rowsAffected();
+    if (Status committed = transaction.commit(); !committed)
+        return committed.error();
+    return changed;
+}
+
 } // namespace sd

@@ -7,6 +7,7 @@
 namespace sd {
 
 class DbConnection;
+class SqlStatement;
 
 // A transaction on a connection for the life of the object: begun on construction,
 // rolled back on destruction unless commit() succeeded. Check began() first.
@@ -50,5 +51,9 @@ private:
     bool m_open = false;
     bool m_queryOnly = false;
 };
+
+// Runs statement (prepared and bound on connection) in a transaction of its own and
+// returns the rows it changed; nothing is committed when it fails.
+Result<int> runInOwnTransaction(DbConnection &connection, SqlStatement &statement);
 
 } // namespace sd

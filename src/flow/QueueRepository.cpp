@@ -77,12 +77,9 @@ Result<T> single(SqlStatement &statement, const QString &column, T fallback)
 
 Status inTransaction(DbConnection &connection, SqlStatement &statement)
 {
-    DbTransaction transaction(connection);
-    if (!transaction.began())
-        return transaction.began();
-    if (Status ran = statement.exec(); !ran)
-        return ran;
-    return transaction.commit();
+    if (Result<int> ran = runInOwnTransaction(connection, statement); !ran)
+        return ran.error();
+    return {};
 }
 
 } // namespace
@@ -444,18 +441,10 @@ Result<QString> QueueRepository::defaultPriorityName(int dlid)
 
 Result<int> QueueRepository::transfer(int zdlid, int dlid, int yxid)
 {
-    DbTransaction transaction(m_connection);
-    if (!transaction.began())
-        return transaction.began().error();
     SqlStatement statement(m_connection, QStringLiteral("queue transfer"),
                            QStringLiteral("UPDATE queue_ziduilie SET dlid = :dlid, zhuanZhenState = 1, yxid = :yxid WHERE zdlid = :id"));
     statement.bind(QStringLiteral("dlid"), dlid).bind(QStringLiteral("yxid"), yxid).bind(QStringLiteral("id"), zdlid);
-    if (Status ran = statement.exec(); !ran)
-        return ran.error();
-    const int changed = statement.rowsAffected();
-    if (Status committed = transaction.commit(); !committed)
-        return committed.error();
-    return changed;
+    return runInOwnTransaction(m_connection, statement);
 }
 
 Result<QString> QueueRepository::entryImagePath(int zdlid)
@@ -501,18 +490,10 @@ Status QueueRepository::bindRecordImages(const QString &csid, const QString &sub
 
 Result<int> QueueRepository::setRoomStatus(int roomId, const QString &status)
 {
-    DbTransaction transaction(m_connection);
-    if (!transaction.began())
-        return transaction.began().error();
     SqlStatement statement(m_connection, QStringLiteral("queue roomStatus"),
                            QStringLiteral("UPDATE Queue_room SET status = :status WHERE roomid = :id"));
     statement.bindText(QStringLiteral("status"), status).bind(QStringLiteral("id"), roomId);
-    if (Status ran = statement.exec(); !ran)
-        return ran.error();
-    const int changed = statement.rowsAffected();
-    if (Status committed = transaction.commit(); !committed)
-        return committed.error();
-    return changed;
+    return runInOwnTransaction(m_connection, statement);
 }
 
 Result<QString> QueueRepository::roomStatus(int roomId)
