@@ -23,8 +23,6 @@
 
 #include "dcmtk/dcmdata/dcrledrg.h"
 #include "dcmtk/dcmjpeg/djdecode.h"
-#include "dcmtk/oflog/oflog.h"
-
 
 namespace {
 
@@ -49,13 +47,7 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     parser.process(application);
 
-    // DCMTK leaves Nagle's algorithm on its sockets unless TCP_NODELAY is set: each small
-    // C-STORE response then waits for the sender's delayed acknowledgement (about 40 ms
-    // an object).
-    if (!qEnvironmentVariableIsSet("TCP_NODELAY"))
-        qputenv("TCP_NODELAY", "1");
-    // DCMTK's own log would print every refused association on stderr; ours says it once.
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+    sd::StationScp::prepareProgram();
 
     sd::Station station;
     station.declarations().add(sd::dicomReceiverKeys());

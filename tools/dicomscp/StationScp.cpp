@@ -2,6 +2,8 @@
 
 #include "app/RunLog.h"
 
+#include "dcmtk/oflog/oflog.h"
+
 #include <csignal>
 
 namespace sd {
@@ -26,6 +28,16 @@ StationScp::LogLine StationScp::stationLog(RunLog &log, const QString &title)
         else
             log.add(title, line);
     };
+}
+
+void StationScp::prepareProgram()
+{
+    // Unless TCP_NODELAY is set, each small response (C-STORE, C-FIND) waits for the
+    // peer's delayed acknowledgement, about 40 ms each.
+    if (!qEnvironmentVariableIsSet("TCP_NODELAY"))
+        qputenv("TCP_NODELAY", "1");
+    // DCMTK's own log would print every refused association on stderr.
+    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
 }
 
 StationScp::StationScp(QString aeTitle, quint16 port, LogLine log)

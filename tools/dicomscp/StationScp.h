@@ -25,6 +25,9 @@ public:
 
     // Lines under title in the station's run-time log, errors as errors.
     static LogLine stationLog(RunLog &log, const QString &title);
+    // A service program's set-up before its first association: DCMTK's sockets without
+    // Nagle's delay, DCMTK's own log quiet (the service logs each refusal itself).
+    static void prepareProgram();
 
     StationScp(QString aeTitle, quint16 port, LogLine log);
 

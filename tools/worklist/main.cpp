@@ -17,8 +17,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "dcmtk/oflog/oflog.h"
-
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
@@ -32,9 +30,7 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     parser.process(application);
 
-    if (!qEnvironmentVariableIsSet("TCP_NODELAY"))
-        qputenv("TCP_NODELAY", "1");
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+    sd::StationScp::prepareProgram();
 
     const QString title = QStringLiteral("工作列表服务");
     sd::Station station;
