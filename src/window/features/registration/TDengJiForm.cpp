@@ -2,6 +2,7 @@
 
 #include "app/SqlDialect.h"
 #include "app/WidgetNames.h"
+#include "window/features/registration/RegistrationDialogParts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,21 +57,9 @@ TDengJiForm::TDengJiForm(RegistrationListController &controller, QWidget *parent
     m_department = new QComboBox;
     nameWidget(m_department, QStringLiteral("DengJi_ksmc"), QStringLiteral("检查类别"));
     add(0, 0, QStringLiteral("检查类别"), m_department);
-    m_from = new QDateEdit;
-    nameWidget(m_from, QStringLiteral("DengJi_from"), QStringLiteral("日期:"));
-    m_from->setCalendarPopup(true);
-    m_from->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_to = new QDateEdit;
-    nameWidget(m_to, QStringLiteral("DengJi_to"), QStringLiteral("到"));
-    m_to->setCalendarPopup(true);
-    m_to->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    auto dates = new QWidget;
-    auto datesLayout = new QHBoxLayout(dates);
-    datesLayout->setContentsMargins(0, 0, 0, 0);
-    datesLayout->addWidget(m_from);
-    datesLayout->addWidget(new QLabel(QStringLiteral("-")));
-    datesLayout->addWidget(m_to);
-    add(0, 1, QStringLiteral("日期:"), dates);
+    m_from = namedDateBox(QStringLiteral("DengJi_from"), QStringLiteral("日期:"));
+    m_to = namedDateBox(QStringLiteral("DengJi_to"), QStringLiteral("到"));
+    add(0, 1, QStringLiteral("日期:"), dateRangeRow(m_from, m_to));
     m_name = new QLineEdit;
     nameWidget(m_name, QStringLiteral("DengJi_name"), QStringLiteral("姓名:"));
     add(0, 2, QStringLiteral("姓名:"), m_name);
@@ -117,10 +106,7 @@ TDengJiForm::TDengJiForm(RegistrationListController &controller, QWidget *parent
                                        QStringLiteral("申请科室"), QStringLiteral("门诊号"), QStringLiteral("住院号"),
                                        QStringLiteral("床号"), QStringLiteral("检查项目"), QStringLiteral("临床诊断"),
                                        QStringLiteral("登记时间"), QStringLiteral("状态")});
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
+    makeResultGrid(m_grid);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup = new QMenu(m_grid);
     popup->setObjectName(QStringLiteral("DengJi_Popup"));

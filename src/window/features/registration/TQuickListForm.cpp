@@ -1,6 +1,7 @@
 #include "window/features/registration/TQuickListForm.h"
 
 #include "app/WidgetNames.h"
+#include "window/features/registration/RegistrationDialogParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,20 +48,10 @@ TQuickListForm::TQuickListForm(QuickListController &controller, QWidget *parent)
     m_age = new QLineEdit;
     nameWidget(m_age, QStringLiteral("Quick_age"), QStringLiteral("年龄："));
     add(0, 3, QStringLiteral("年龄："), m_age);
-    m_from = new QDateEdit;
-    nameWidget(m_from, QStringLiteral("Quick_from"), QStringLiteral("检查日期:"));
-    m_from->setCalendarPopup(true);
-    m_from->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_to = new QDateEdit;
-    nameWidget(m_to, QStringLiteral("Quick_to"), QStringLiteral("到"));
-    m_to->setCalendarPopup(true);
-    m_to->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    auto dates = new QWidget;
-    auto datesLayout = new QHBoxLayout(dates);
-    datesLayout->setContentsMargins(0, 0, 0, 0);
-    datesLayout->addWidget(m_from);
-    datesLayout->addWidget(new QLabel(QStringLiteral("-")));
-    datesLayout->addWidget(m_to);
+    m_from = namedDateBox(QStringLiteral("Quick_from"), QStringLiteral("检查日期:"));
+    m_to = namedDateBox(QStringLiteral("Quick_to"), QStringLiteral("到"));
+    QWidget *dates = dateRangeRow(m_from, m_to);
+    auto datesLayout = qobject_cast<QHBoxLayout *>(dates->layout());
     const QList<QPair<int, QString>> ranges = {{0, QStringLiteral("当日")}, {3, QStringLiteral("三天内")}, {5, QStringLiteral("五天内")}};
     for (const auto &[days, caption] : ranges) {
         auto range = namedButton(nullptr, QStringLiteral("Quick_Days%1").arg(days), caption);
@@ -79,10 +70,7 @@ TQuickListForm::TQuickListForm(QuickListController &controller, QWidget *parent)
     for (const QuickListController::Column &column : QuickListController::columns())
         titles.append(column.title);
     m_grid->setHorizontalHeaderLabels(titles);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
+    makeResultGrid(m_grid);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     layout->addWidget(m_grid, 1);
 
